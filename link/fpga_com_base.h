@@ -1,0 +1,59 @@
+// The serial link to the FPGA board and its framing.
+//
+// TFPGACOMBase owns the one TSimple232 and opens it at the link's only rate.
+// TFPGADevice is one addressed device on the link: command frames carry an
+// escaped payload between FrameStart and FrameEnd, codec frames carry codec
+// line states. The link only sends; it never waits for or reads a reply.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TSimple232;
+
+constexpr std::int32_t DefaultBaudRate = 115200;
+inline const std::string FrameStart("\x1B\x00", 2);
+inline const std::string FrameEnd("\x1B\x01", 2);
+
+// Appends Value as four bytes, least significant first.
+void AppendLongLE(std::string& S, std::uint32_t Value);
+
+class TFPGACOMBase {
+public:
+  TFPGACOMBase();
+  virtual ~TFPGACOMBase();
+  TFPGACOMBase(const TFPGACOMBase&) = delete;
+  TFPGACOMBase& operator=(const TFPGACOMBase&) = delete;
+
+  // Closes an open port, then opens COM<PortNumber> at DefaultBaudRate.
+  // False when it could not be opened (the port is closed then).
+  bool Connect(std::uint8_t PortNumber);
+  // One port write of Data, unchanged; dropped while no port is open.
+  void SendRaw(const std::string& Data);
+
+private:
+  std::unique_ptr<TSimple232> FPort;
+};
+
+class TFPGADevice {
+public:
+  explicit TFPGADevice(TFPGACOMBase* ComBase);
+  virtual ~TFPGADevice() = default;
+
+  // Takes Address only while no address is set (0); later calls change nothing.
+  void SetAddress(std::uint8_t Address);
+  std::uint8_t Address() const { return FAddress; }
+
+  // Payload with every 0x1B doubled, in one port write (none when empty).
+  void SendData(const std::string& Payload);
+  void BeginFrame();
+  void EndFrame();
+  // 1B, 0x80 + low four bits of each character, 04, in one port write;
+  // nothing at all for an empty Sequence.
+  void SendCodecSequence(const std::string& Sequence);
+
+protected:
+  TFPGACOMBase* FComBase;  // not owned
+  std::uint8_t FAddress = 0;
+};

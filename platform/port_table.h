@@ -1,0 +1,23 @@
+// Which device each serial port number stands for.
+//
+// On Windows port n is the device COMn itself. On POSIX systems the variable
+// VELQUOR_SERIAL_PORTS, when set, is the whole table: device paths separated
+// by ':', the k-th path standing for port k (an empty entry leaves that number
+// without a device). When it is not set, the table is the serial devices
+// present: /dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS*, /dev/ttyAMA*, in that
+// order, each family in numeric order. So a board on a USB adapter is COM1.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The device path of port `number` (1-based); empty when the number has no
+// device. Read afresh on every call, so a new adapter shows up without a restart.
+std::string PortDevicePath(int number);
+
+// A sentence for the user on why the last port open failed, naming the
+// device; for a permission error it says which group the user must join.
+std::string DescribeOpenFailure(int number, unsigned long lastError);
+
+}  // namespace platform

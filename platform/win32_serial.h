@@ -1,0 +1,127 @@
+// The operating-system serial calls that the serial port module is written
+// against, under their Win32 names, in namespace win32.
+//
+// On Windows this header forwards to kernel32. Elsewhere the same calls are
+// implemented over termios (win32_serial_posix.cpp), so that serial/ reads like
+// it runs on one system. Nothing platform-specific lives outside platform/.
+//
+// POSIX stand-in, per call:
+//   CreateFileA("COMn", ...)  opens the device that port n stands for in the
+//       port table (port_table.h): read/write, no controlling terminal,
+//       close-on-exec, blocking, exclusive (TIOCEXCL plus a non-blocking flock,
+//       so a second open from this or another process fails). Returns
+//       INVALID_HANDLE_VALUE for a name that is not COMn, a port number without
+//       a device, or a device that is missing, busy or cannot be opened;
+//       GetLastError() then tells why.
+//   CloseHandle       closes the device; FALSE when the handle is not open.
+//   GetCommState      fills a DCB from the device's termios; FALSE (DCB left
+//                     unchanged) when the device is not a terminal.
+//   SetCommState      makes the line byte-transparent (raw, no echo, no CR/NL
+//                     translation, no signal characters, receiver on, carrier
+//                     ignored) at the DCB's rate, size, parity and stop bits;
+//                     a zero special character is disabled; flow control as
+//                     the DCB says. FALSE, device unchanged, when it is not a
+//                     terminal or refuses a setting.
+//   ClearCommError    errors = 0, cbInQue = bytes waiting; FALSE when the
+//                     count cannot be read.
+//   ReadFile          reads exactly the count asked for (blocking); FALSE
+//                     with *read = bytes that came when the device fails.
+//   WriteFile         hands every byte to the driver before it returns,
+//                     resuming after interruptions; FALSE (never a hang in a
+//                     loop, never SIGPIPE) when the device has gone away.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace win32 {
+using ::BOOL;
+using ::COMSTAT;
+using ::DCB;
+using ::DWORD;
+using ::HANDLE;
+using ::CloseHandle;
+using ::ClearCommError;
+using ::CreateFileA;
+using ::GetCommState;
+using ::GetLastError;
+using ::ReadFile;
+using ::SetCommState;
+using ::WriteFile;
+inline const HANDLE kInvalidHandle = INVALID_HANDLE_VALUE;
+}  // namespace win32
+
+#else
+#include <cstdint>
+
+namespace win32 {
+
+using BOOL = int;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using HANDLE = void*;
+
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr BYTE NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2, MARKPARITY = 3, SPACEPARITY = 4;
+constexpr BYTE ONESTOPBIT = 0, ONE5STOPBITS = 1, TWOSTOPBITS = 2;
+constexpr DWORD DTR_CONTROL_DISABLE = 0, DTR_CONTROL_ENABLE = 1, DTR_CONTROL_HANDSHAKE = 2;
+constexpr DWORD RTS_CONTROL_DISABLE = 0, RTS_CONTROL_ENABLE = 1, RTS_CONTROL_HANDSHAKE = 2;
+
+// The Win32 settings record, field for field.
+struct DCB {
+  DWORD DCBlength;
+  DWORD BaudRate;
+  DWORD fBinary : 1;
+  DWORD fParity : 1;
+  DWORD fOutxCtsFlow : 1;
+  DWORD fOutxDsrFlow : 1;
+  DWORD fDtrControl : 2;
+  DWORD fDsrSensitivity : 1;
+  DWORD fTXContinueOnXoff : 1;
+  DWORD fOutX : 1;
+  DWORD fInX : 1;
+  DWORD fErrorChar : 1;
+  DWORD fNull : 1;
+  DWORD fRtsControl : 2;
+  DWORD fAbortOnError : 1;
+  DWORD fDummy2 : 17;
+  WORD wReserved;
+  WORD XonLim;
+  WORD XoffLim;
+  BYTE ByteSize;
+  BYTE Parity;
+  BYTE StopBits;
+  char XonChar;
+  char XoffChar;
+  char ErrorChar;
+  char EofChar;
+  char EvtChar;
+  WORD wReserved1;
+};
+
+struct COMSTAT {
+  DWORD fFlags;
+  DWORD cbInQue;
+  DWORD cbOutQue;
+};
+
+// The handle value that stands for "no device" (Win32's INVALID_HANDLE_VALUE).
+inline HANDLE const kInvalidHandle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+
+HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, void* securityAttributes,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+BOOL CloseHandle(HANDLE handle);
+BOOL GetCommState(HANDLE handle, DCB* dcb);
+BOOL SetCommState(HANDLE handle, DCB* dcb);
+BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat);
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written, void* overlapped);
+// The reason of the last failed call on this thread: an errno value here.
+DWORD GetLastError();
+
+}  // namespace win32
+#endif

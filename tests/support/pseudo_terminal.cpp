@@ -1,0 +1,86 @@
+#include "tests/support/pseudo_terminal.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace velquor::test {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+}  // namespace
+
+PseudoTerminal::PseudoTerminal() {
+  FMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (FMaster < 0 || grantpt(FMaster) != 0 || unlockpt(FMaster) != 0)
+    throw std::runtime_error("no pseudo-terminal available");
+  char name[128];
+  if (ptsname_r(FMaster, name, sizeof name) != 0)
+    throw std::runtime_error("pseudo-terminal has no name");
+  FDevicePath = name;
+}
+
+PseudoTerminal::~PseudoTerminal() { CloseFarEnd(); }
+
+void PseudoTerminal::CloseFarEnd() {
+  if (FMaster >= 0) close(FMaster);
+  FMaster = -1;
+}
+
+std::string PseudoTerminal::ReadUntilQuiet(int quiet_ms, int total_ms) {
+  std::string data;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(total_ms);
+  while (FMaster >= 0) {
+    int wait = std::min(quiet_ms, MillisecondsLeft(deadline));
+    pollfd p{FMaster, POLLIN, 0};
+    int ready = poll(&p, 1, wait);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(p.revents & POLLIN)) break;
+    char buffer[4096];
+    ssize_t n = read(FMaster, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // EIO: nobody holds the device now
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  return data;
+}
+
+std::string PseudoTerminal::ReadExactly(std::size_t n, int total_ms) {
+  std::string data;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(total_ms);
+  while (FMaster >= 0 && data.size() < n) {
+    pollfd p{FMaster, POLLIN, 0};
+    int ready = poll(&p, 1, MillisecondsLeft(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(p.revents & POLLIN)) break;
+    char buffer[4096];
+    std::size_t want = std::min(sizeof buffer, n - data.size());
+    ssize_t got = read(FMaster, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    data.append(buffer, static_cast<std::size_t>(got));
+  }
+  return data;
+}
+
+bool PseudoTerminal::Write(const std::string& data) {
+  std::size_t done = 0;
+  while (FMaster >= 0 && done < data.size()) {
+    ssize_t n = write(FMaster, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return done == data.size();
+}
+
+}  // namespace velquor::test

@@ -1,0 +1,12 @@
+// Test entry for every test binary: a QApplication on the offscreen platform
+// (windows are real widgets, nothing needs a display), then GoogleTest.
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
