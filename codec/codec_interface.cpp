@@ -1,6 +1,7 @@
 #include "codec/codec_interface.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 
@@ -28,9 +29,11 @@ struct TCodecRegisterSetting {
   std::uint16_t Codec1Value;
 };
 
+constexpr std::size_t CodecSetupWrites = 11;
+
 // Written at start-up, in this order: the reset first, then registers 0 to 8,
 // and the activation last, once the codec is configured.
-constexpr std::array<TCodecRegisterSetting, 11> CodecRegisterSet{{
+constexpr std::array<TCodecRegisterSetting, CodecSetupWrites> CodecRegisterSet{{
     {15, 0x000, 0x000}, // reset
     {0, 0x117, 0x117},  // left line input: 0 dB, unmuted, both channels
     {1, 0x117, 0x117},  // right line input: 0 dB, unmuted, both channels

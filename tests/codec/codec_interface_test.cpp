@@ -116,9 +116,11 @@ private:
 };
 
 constexpr int ControlWordBits = 16;
+// The control word is register number x 512 + value.
+constexpr unsigned RegisterWeight = 512;
 
 TRecoveredWrite ExpectedWrite(int Codec, unsigned Register, unsigned Value) {
-  return {Codec, ControlWordBits, static_cast<std::uint16_t>(Register * 512 + Value)};
+  return {Codec, ControlWordBits, static_cast<std::uint16_t>(Register * RegisterWeight + Value)};
 }
 
 // ---------------------------------------------------------------------------
