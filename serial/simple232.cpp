@@ -1,0 +1,139 @@
+#include "serial/simple232.h"
+
+#include <QTimer>
+#include <array>
+#include <cstdio>
+
+win32::HANDLE ComHandle = win32::kInvalidHandle;
+
+namespace {
+
+constexpr int kPollIntervalMs = 20;
+constexpr int kFirstListedPort = 1;
+constexpr int kLastListedPort = 9;
+
+bool PortIsOpen() { return ComHandle != win32::kInvalidHandle; }
+
+// One WriteFile of at most ComBufferSize bytes, staged in a buffer of the call.
+bool WriteChunk(const char* data, std::size_t length) {
+  std::array<char, ComBufferSize> staging;
+  std::copy(data, data + length, staging.begin());
+  win32::DWORD written = 0;
+  bool ok = win32::WriteFile(ComHandle, staging.data(), static_cast<win32::DWORD>(length), &written, nullptr) != 0;
+  return ok && written == length;
+}
+
+}  // namespace
+
+bool ComOpen(std::uint8_t PortNumber) {
+  if (PortIsOpen()) return false;
+  char name[8];
+  std::snprintf(name, sizeof name, "COM%d", static_cast<int>(PortNumber));
+  win32::HANDLE handle = win32::CreateFileA(name, win32::GENERIC_READ | win32::GENERIC_WRITE, 0, nullptr,
+                                            win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr);
+  ComHandle = handle;
+  return PortIsOpen();
+}
+
+bool ComClose() {
+  if (!PortIsOpen()) return false;
+  bool closed = win32::CloseHandle(ComHandle) != 0;
+  ComHandle = win32::kInvalidHandle;
+  return closed;
+}
+
+std::string ComListPorts() {
+  std::string text;
+  for (int port = kFirstListedPort; port <= kLastListedPort; ++port) {
+    if (ComOpen(static_cast<std::uint8_t>(port))) {
+      text += std::to_string(port) + ",";
+      ComClose();
+    }
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+bool ComSetBaudRate(std::int32_t BaudRate) {
+  win32::DCB dcb{};
+  if (win32::GetCommState(ComHandle, &dcb) == 0) return false;
+  dcb.BaudRate = static_cast<win32::DWORD>(BaudRate);
+  dcb.ByteSize = 8;
+  dcb.Parity = win32::NOPARITY;
+  dcb.StopBits = win32::ONESTOPBIT;
+  dcb.XonChar = 0;
+  dcb.XoffChar = 0;
+  dcb.ErrorChar = 0;
+  dcb.EofChar = 0;
+  dcb.EvtChar = 0;
+  return win32::SetCommState(ComHandle, &dcb) != 0;
+}
+
+bool ComWrite(const std::string& Data) {
+  if (!PortIsOpen()) return false;
+  if (Data.empty()) return WriteChunk(Data.data(), 0);
+  for (std::size_t offset = 0; offset < Data.size(); offset += ComBufferSize) {
+    std::size_t length = std::min(ComBufferSize, Data.size() - offset);
+    if (!WriteChunk(Data.data() + offset, length)) return false;
+  }
+  return true;
+}
+
+bool ComBytesWaiting(std::int32_t& Count) {
+  Count = 0;
+  if (!PortIsOpen()) return false;
+  win32::DWORD errors = 0;
+  win32::COMSTAT stat{};
+  if (win32::ClearCommError(ComHandle, &errors, &stat) == 0) return false;
+  Count = static_cast<std::int32_t>(stat.cbInQue);
+  return true;
+}
+
+bool ComRead(std::string& Data) {
+  Data.clear();
+  if (!PortIsOpen()) return false;
+  std::int32_t waiting = 0;
+  if (!ComBytesWaiting(waiting) || waiting <= 0) return false;
+  // More than a buffer's worth stays waiting for the next poll.
+  auto count = std::min(static_cast<std::size_t>(waiting), ComBufferSize);
+  std::array<char, ComBufferSize> staging;
+  win32::DWORD read = 0;
+  if (win32::ReadFile(ComHandle, staging.data(), static_cast<win32::DWORD>(count), &read, nullptr) == 0 ||
+      read < count)
+    return false;
+  Data.assign(staging.data(), count);
+  return true;
+}
+
+TSimple232::TSimple232() : FTimer(std::make_unique<QTimer>()) {
+  FTimer->setInterval(kPollIntervalMs);
+  QObject::connect(FTimer.get(), &QTimer::timeout, [this] { PollTimer(); });
+  FTimer->start();
+}
+
+TSimple232::~TSimple232() {
+  FTimer.reset();
+  ComClose();
+  ComHandle = win32::kInvalidHandle;
+}
+
+bool TSimple232::Open(std::uint8_t PortNumber, std::int32_t BaudRate) {
+  if (!ComOpen(PortNumber)) return false;
+  ComSetBaudRate(BaudRate);
+  return true;
+}
+
+bool TSimple232::Close() { return ComClose(); }
+
+bool TSimple232::IsOpen() const { return PortIsOpen(); }
+
+void TSimple232::Send(const std::string& Data) {
+  if (IsOpen()) ComWrite(Data);
+}
+
+void TSimple232::PollTimer() {
+  if (!IsOpen()) return;
+  std::string data;
+  if (!ComRead(data)) return;
+  if (!data.empty() && OnReceive) OnReceive(this, data);
+}

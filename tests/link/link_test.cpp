@@ -1,0 +1,135 @@
+// The processor link's bytes on the wire, read at the far end of a real
+// pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <cstdio>
+
+#include "link/fpga_com_base.h"
+#include "link/fpga_velquor.h"
+#include "serial/simple232.h"
+#include "tests/support/port_table_env.h"
+#include "tests/support/pseudo_terminal.h"
+
+using velquor::test::PseudoTerminal;
+using velquor::test::ScopedPortTable;
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  std::string text;
+  char buffer[4];
+  for (unsigned char byte : bytes) {
+    std::snprintf(buffer, sizeof buffer, "%02X ", byte);
+    text += buffer;
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(FComBase.Connect(1)); }
+  std::string Wire() { return Hex(FBoard.ReadUntilQuiet(50)); }
+
+  PseudoTerminal FBoard;
+  ScopedPortTable FTable{{FBoard.DevicePath()}};
+  TFPGACOMBase FComBase;
+  TFPGAVelquor FProcessor{&FComBase};
+};
+
+struct WireCase {
+  const char* name;
+  std::uint8_t address;
+  std::function<void(TFPGAVelquor&)> operation;
+  const char* expected;
+};
+
+const WireCase kWireCases[] = {
+    {"coefficient 0 = 1.0", 0xF1, [](TFPGAVelquor& p) { p.WriteCoefficient(0, 0x01000000); },
+     "1B 00 F1 00 20 00 00 00 00 01 1B 01 1B 00 F1 00 20 20 00 01 00 00 1B 01"},
+    {"index 27 is escaped", 0xF1, [](TFPGAVelquor& p) { p.WriteCoefficient(27, 0x01000000); },
+     "1B 00 F1 00 20 00 00 00 00 01 1B 01 1B 00 F1 00 20 20 1B 1B 01 00 00 1B 01"},
+    {"value bytes 1B are escaped", 0xF1, [](TFPGAVelquor& p) { p.WriteCoefficient(1, 0x1B001B1B); },
+     "1B 00 F1 00 20 00 1B 1B 1B 1B 00 1B 1B 1B 01 1B 00 F1 00 20 20 01 01 00 00 1B 01"},
+    {"only the low byte of a large index", 0xF1, [](TFPGAVelquor& p) { p.WriteCoefficient(0x305, -1); },
+     "1B 00 F1 00 20 00 FF FF FF FF 1B 01 1B 00 F1 00 20 20 05 01 00 00 1B 01"},
+    {"mute", 0xF1, [](TFPGAVelquor& p) { p.SetMute(true); }, "1B 00 F1 02 00 01 1B 01"},
+    {"unmute", 0xF1, [](TFPGAVelquor& p) { p.SetMute(false); }, "1B 00 F1 02 00 00 1B 01"},
+    {"address 1B is escaped", 0x1B, [](TFPGAVelquor& p) { p.SetMute(true); }, "1B 00 1B 1B 02 00 01 1B 01"},
+    {"no address set yet sends 00", 0x00, [](TFPGAVelquor& p) { p.SetMute(false); }, "1B 00 00 02 00 00 1B 01"},
+    {"program of two words",
+     0xF1,
+     [](TFPGAVelquor& p) {
+       p.BeginProgram(0);
+       p.ProgramWord(0x90000001);
+       p.ProgramWord(0x01000000);
+       p.EndProgram();
+     },
+     "1B 00 F1 00 00 00 01 00 00 90 00 00 00 01 1B 01"},
+    {"program start address high byte first", 0xF1, [](TFPGAVelquor& p) { p.BeginProgram(0x1234); },
+     "1B 00 F1 00 12 34"},
+    {"program word with 1B bytes", 0xF1, [](TFPGAVelquor& p) { p.ProgramWord(0x011B1B00); }, "00 1B 1B 1B 1B 01"},
+    {"codec sequence", 0xF1, [](TFPGAVelquor& p) { p.SendCodecSequence(std::string("\x0C\x08\x09")); },
+     "1B 8C 88 89 04"},
+    {"codec character keeps its low four bits", 0xF1, [](TFPGAVelquor& p) { p.SendCodecSequence("\x3A"); },
+     "1B 8A 04"},
+    {"empty codec sequence sends nothing", 0xF1, [](TFPGAVelquor& p) { p.SendCodecSequence(""); }, ""},
+    {"empty payload sends nothing", 0xF1, [](TFPGAVelquor& p) { p.SendData(""); }, ""},
+    {"payload 00 01 04 80..8F pass single", 0xF1,
+     [](TFPGAVelquor& p) { p.SendData(std::string("\x00\x01\x04\x80\x8F", 5)); }, "00 01 04 80 8F"},
+};
+
+TEST_F(LinkTest, EachOperationPutsItsExactBytesOnTheWire) {
+  for (const WireCase& c : kWireCases) {
+    TFPGAVelquor processor(&FComBase);
+    processor.SetAddress(c.address);
+    c.operation(processor);
+    EXPECT_EQ(Wire(), c.expected) << c.name;
+  }
+}
+
+TEST_F(LinkTest, TheFirstNonZeroAddressStays) {
+  FProcessor.SetAddress(0);
+  FProcessor.SetAddress(0xF1);
+  FProcessor.SetAddress(0x22);
+  EXPECT_EQ(FProcessor.Address(), 0xF1);
+  FProcessor.SetMute(true);
+  EXPECT_EQ(Wire(), "1B 00 F1 02 00 01 1B 01");
+}
+
+TEST_F(LinkTest, ConnectClosesTheOpenPortAndOpensTheNewOneAt115200) {
+  PseudoTerminal second;
+  ScopedPortTable table({FBoard.DevicePath(), second.DevicePath()});
+  ASSERT_TRUE(FComBase.Connect(2));
+  win32::DCB dcb{};
+  ASSERT_NE(win32::GetCommState(ComHandle, &dcb), 0);
+  EXPECT_EQ(dcb.BaudRate, 115200u);
+  EXPECT_EQ(dcb.ByteSize, 8);
+  EXPECT_EQ(dcb.Parity, win32::NOPARITY);
+  EXPECT_EQ(dcb.StopBits, win32::ONESTOPBIT);
+  FProcessor.SetAddress(0xF1);
+  FProcessor.SetMute(false);
+  EXPECT_EQ(Hex(second.ReadUntilQuiet(50)), "1B 00 F1 02 00 00 1B 01");
+  EXPECT_EQ(Wire(), "");
+  // The first port was really closed: it can be opened again.
+  ComClose();
+  EXPECT_TRUE(ComOpen(1));
+}
+
+TEST_F(LinkTest, AFailedConnectLeavesNoPortOpenAndWritesAreDropped) {
+  ScopedPortTable table({FBoard.DevicePath(), "/nonexistent/tty"});
+  EXPECT_FALSE(FComBase.Connect(2));
+  EXPECT_EQ(ComHandle, win32::kInvalidHandle);
+  FProcessor.SetAddress(0xF1);
+  FProcessor.SetMute(true);
+  EXPECT_EQ(Wire(), "");
+}
+
+TEST(AppendLongLETest, AppendsFourBytesLeastSignificantFirst) {
+  std::string s = "AB";
+  AppendLongLE(s, 0x90000001);
+  EXPECT_EQ(s, std::string("AB\x01\x00\x00\x90", 6));
+}
+
+}  // namespace

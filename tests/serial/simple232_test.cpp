@@ -1,0 +1,201 @@
+// The serial port module against real pseudo-terminals: the far end is read
+// and written by the test, as a board would.
+#include "serial/simple232.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/support/port_table_env.h"
+#include "tests/support/pseudo_terminal.h"
+
+using velquor::test::PseudoTerminal;
+using velquor::test::ScopedPortTable;
+
+namespace {
+
+std::string AllByteValues() {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+// Every test leaves the module Closed, whatever happened in it.
+class Simple232Test : public ::testing::Test {
+protected:
+  void TearDown() override { ComClose(); }
+  PseudoTerminal FBoard;
+  ScopedPortTable FTable{{FBoard.DevicePath()}};
+};
+
+TEST_F(Simple232Test, EveryByteValueReachesTheFarEndUnchangedAndInOrder) {
+  TSimple232 port;
+  ASSERT_TRUE(port.Open(1, 115200));
+  const std::string bytes = AllByteValues() + AllByteValues();
+  port.Send(bytes);
+  EXPECT_EQ(FBoard.ReadExactly(bytes.size()), bytes);
+}
+
+TEST_F(Simple232Test, EveryByteValueFromTheFarEndIsReadUnchanged) {
+  TSimple232 port;
+  ASSERT_TRUE(port.Open(1, 115200));
+  const std::string bytes = AllByteValues();
+  ASSERT_TRUE(FBoard.Write(bytes));
+  std::string received;
+  for (int attempt = 0; attempt < 100 && received.size() < bytes.size(); ++attempt) {
+    std::string data;
+    if (ComRead(data)) received += data;
+    else usleep(10000);
+  }
+  EXPECT_EQ(received, bytes);
+}
+
+TEST_F(Simple232Test, AWriteLongerThanTheStagingBufferArrivesWhole) {
+  ASSERT_TRUE(ComOpen(1));
+  ComSetBaudRate(115200);
+  std::string data;
+  for (std::size_t i = 0; i < 3 * ComBufferSize + 17; ++i) data.push_back(static_cast<char>(i * 7));
+  std::string received;
+  std::thread reader([&] { received = FBoard.ReadExactly(data.size(), 20000); });
+  EXPECT_TRUE(ComWrite(data));
+  reader.join();
+  EXPECT_EQ(received, data);
+}
+
+TEST_F(Simple232Test, CallsWithoutAnOpenPortFailAndLeaveTheModuleClosed) {
+  std::int32_t count = 99;
+  std::string data = "stale";
+  EXPECT_FALSE(ComClose());
+  EXPECT_FALSE(ComWrite("x"));
+  EXPECT_FALSE(ComBytesWaiting(count));
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(ComRead(data));
+  EXPECT_EQ(data, "");
+  EXPECT_FALSE(ComSetBaudRate(115200));
+  EXPECT_EQ(ComHandle, win32::kInvalidHandle);
+}
+
+TEST_F(Simple232Test, ASecondOpenFailsAndKeepsTheFirstHandle) {
+  ASSERT_TRUE(ComOpen(1));
+  win32::HANDLE first = ComHandle;
+  EXPECT_FALSE(ComOpen(1));
+  EXPECT_EQ(ComHandle, first);
+  TSimple232 port;
+  EXPECT_FALSE(port.Open(1, 115200));
+  EXPECT_TRUE(port.IsOpen());
+}
+
+TEST_F(Simple232Test, ReadWithNothingWaitingFails) {
+  ASSERT_TRUE(ComOpen(1));
+  std::string data = "stale";
+  std::int32_t count = -1;
+  EXPECT_TRUE(ComBytesWaiting(count));
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(ComRead(data));
+  EXPECT_EQ(data, "");
+}
+
+TEST_F(Simple232Test, AnotherProcessCannotOpenAPortThisOneHolds) {
+  ASSERT_TRUE(ComOpen(1));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ComHandle = win32::kInvalidHandle;  // the child's own module state, nothing open
+    _exit(ComOpen(1) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the second process opened a busy port";
+  EXPECT_TRUE(ComWrite("still mine"));
+  EXPECT_EQ(FBoard.ReadExactly(10), "still mine");
+}
+
+TEST_F(Simple232Test, ThePortCanBeOpenedAgainAfterItWasClosed) {
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(ComOpen(1)) << "round " << round;
+    EXPECT_TRUE(ComClose());
+  }
+}
+
+TEST_F(Simple232Test, PollHandsAllWaitingBytesToTheHandlerOnce) {
+  TSimple232 port;
+  ASSERT_TRUE(port.Open(1, 115200));
+  std::vector<std::string> calls;
+  port.OnReceive = [&](TSimple232* sender, const std::string& data) {
+    EXPECT_EQ(sender, &port);
+    calls.push_back(data);
+  };
+  port.PollTimer();
+  EXPECT_TRUE(calls.empty()) << "called with empty data";
+  ASSERT_TRUE(FBoard.Write("abc\r\n\x1B"));
+  usleep(50000);
+  port.PollTimer();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "abc\r\n\x1B");
+}
+
+TEST_F(Simple232Test, PollWithoutHandlerReadsAndDrops) {
+  TSimple232 port;
+  ASSERT_TRUE(port.Open(1, 115200));
+  ASSERT_TRUE(FBoard.Write("babble"));
+  usleep(50000);
+  port.PollTimer();
+  std::int32_t count = -1;
+  EXPECT_TRUE(ComBytesWaiting(count));
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(Simple232Test, DestroyClosesThePortForEveryObject) {
+  TSimple232 other;
+  {
+    TSimple232 port;
+    ASSERT_TRUE(port.Open(1, 115200));
+    EXPECT_TRUE(other.IsOpen());
+  }
+  EXPECT_FALSE(other.IsOpen());
+  EXPECT_EQ(ComHandle, win32::kInvalidHandle);
+}
+
+TEST_F(Simple232Test, SendAfterTheFarEndClosedReturnsWithoutHarm) {
+  TSimple232 port;
+  ASSERT_TRUE(port.Open(1, 115200));
+  FBoard.CloseFarEnd();
+  port.Send("lost");
+  EXPECT_FALSE(ComWrite("lost"));
+  EXPECT_TRUE(port.IsOpen());
+}
+
+TEST(Simple232ListTest, ListsThePortsThatOpenAndSkipsMissingAndEmptyEntries) {
+  PseudoTerminal com1, com4;
+  ScopedPortTable table({com1.DevicePath(), "/nonexistent/ttyUSB9", "", com4.DevicePath()});
+  EXPECT_EQ(ComListPorts(), "1,4");
+  EXPECT_EQ(ComHandle, win32::kInvalidHandle);
+}
+
+TEST(Simple232ListTest, ListsNothingWhileAPortIsOpenAndTheOpenPortGoesOn) {
+  PseudoTerminal com1, com2;
+  ScopedPortTable table({com1.DevicePath(), com2.DevicePath()});
+  ASSERT_TRUE(ComOpen(2));
+  EXPECT_EQ(ComListPorts(), "");
+  EXPECT_TRUE(ComWrite("after"));
+  EXPECT_EQ(com2.ReadExactly(5), "after");
+  ComClose();
+}
+
+TEST(Simple232ListTest, ListsNothingWhenNoPortOpens) {
+  ScopedPortTable table({"/nonexistent/a", ""});
+  EXPECT_EQ(ComListPorts(), "");
+}
+
+TEST(Simple232DeviceTest, ADeviceThatIsNotATerminalOpensButRefusesTheSettings) {
+  ScopedPortTable table({"/dev/null"});
+  TSimple232 port;
+  EXPECT_TRUE(port.Open(1, 115200));
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_FALSE(ComSetBaudRate(115200));
+  EXPECT_TRUE(port.Close());
+}
+
+}  // namespace
