@@ -2,3 +2,6 @@
 velquor_add_test(strfuncs_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/strfuncs_test.cpp
   LIBS velquor_serial)
+velquor_add_test(comselect_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/comselect_test.cpp
+  LIBS velquor_serial)
