@@ -1,0 +1,87 @@
+// The mixer's one window, frmMain. Its creation runs the whole start-up
+// (port choice, processor address, codec set-up, program upload, initial
+// gains) before it is shown; afterwards each control becomes processor
+// commands. The window holds the mixer's whole state: six slider levels, the
+// monitor source, and the mute state, which is the Mute button's caption.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class TFPGACOMBase;
+class TFPGAVelquor;
+
+class TfrmMain : public QWidget {
+  Q_OBJECT
+
+public:
+  // A monotonic millisecond clock; tests give their own.
+  using TTickSource = std::function<std::int64_t()>;
+  static std::int64_t SteadyMilliseconds();
+
+  explicit TfrmMain(TTickSource TickSource = &TfrmMain::SteadyMilliseconds, QWidget* Parent = nullptr);
+  ~TfrmMain() override;
+
+private:
+  void CreateControls();
+  void ConnectHandlers();
+
+  void FormCreate();
+  void btResetClick();
+  void btMuteClick();
+  void rbMon1Click(QObject* Sender);
+  void tbCh1Change(QObject* Sender);
+
+  void SendAllCoefficients();
+  void SetGainDb(std::uint8_t Index, float GainDb);
+  void SetMonitorSource(std::uint8_t Index, bool Selected);
+  void LoadMixerProgram();
+  void WriteAllLabels();
+
+  QPushButton* btReset = nullptr;
+  QPushButton* btMute = nullptr;
+  QSlider* tbCh1 = nullptr;
+  QSlider* tbCh2 = nullptr;
+  QSlider* tbCh3 = nullptr;
+  QSlider* tbCh4 = nullptr;
+  QSlider* tbSum = nullptr;
+  QSlider* tbMon = nullptr;
+  QRadioButton* rbMon1 = nullptr;
+  QRadioButton* rbMon2 = nullptr;
+  QRadioButton* rbMon3 = nullptr;
+  QRadioButton* rbMon4 = nullptr;
+  QRadioButton* rbMonMix = nullptr;
+  QLabel* lbHdCh1 = nullptr;
+  QLabel* lbHdCh2 = nullptr;
+  QLabel* lbHdCh3 = nullptr;
+  QLabel* lbHdCh4 = nullptr;
+  QLabel* lbHdSum = nullptr;
+  QLabel* lbMonitor = nullptr;
+  QLabel* lbCh1 = nullptr;
+  QLabel* lbCh2 = nullptr;
+  QLabel* lbCh3 = nullptr;
+  QLabel* lbCh4 = nullptr;
+  QLabel* lbSum = nullptr;
+  QLabel* lbMon = nullptr;
+
+  TTickSource FTickSource;
+  std::unique_ptr<TFPGACOMBase> FComBase;
+  std::unique_ptr<TFPGAVelquor> FProcessor;  // declared after FComBase: freed first
+  float FLevelCh1 = 0.0f;
+  float FLevelCh2 = 0.0f;
+  float FLevelCh3 = 0.0f;
+  float FLevelCh4 = 0.0f;
+  float FLevelSum = 0.0f;
+  float FLevelMon = 0.0f;
+  std::int32_t FMonitorSource = 0;
+  // Recorded at the end of start-up; until then the slider guard is off.
+  std::optional<std::int64_t> FCreateTick;
+};

@@ -1,0 +1,344 @@
+// The mixer window on the offscreen platform, with COM1 a real
+// pseudo-terminal: what each control and the start-up put on the wire.
+#include "app/mix_demo.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "serial/comselect.h"
+#include "serial/simple232.h"
+#include "tests/support/port_table_env.h"
+#include "tests/support/pseudo_terminal.h"
+
+using velquor::test::PseudoTerminal;
+using velquor::test::ScopedPortTable;
+
+namespace {
+
+constexpr std::int32_t kAt166 = 16870186;  // 0x01016B2A, the start-up position
+constexpr std::int32_t kAt167 = 16730923;
+constexpr std::int32_t kAt165 = 17010608;  // 0x01038FB0
+constexpr std::int32_t kBottom = 16777;  // -60 dB, a slider whose level was never set
+constexpr std::int32_t kOne = 0x01000000;
+
+std::string Le(std::uint32_t value) {
+  std::string s;
+  for (int shift = 0; shift < 32; shift += 8) s.push_back(static_cast<char>(value >> shift));
+  return s;
+}
+
+std::string Escaped(const std::string& payload) {
+  std::string out;
+  for (char c : payload) {
+    out.push_back(c);
+    if (c == '\x1B') out.push_back(c);
+  }
+  return out;
+}
+
+std::string Frame(const std::string& payload) {
+  return std::string("\x1B\x00", 2) + Escaped(payload) + std::string("\x1B\x01", 2);
+}
+
+// One round of twelve coefficient writes, each a value frame and an index frame.
+std::string Round(const std::array<std::int32_t, 12>& values) {
+  std::string bytes;
+  for (int index = 0; index < 12; ++index) {
+    bytes += Frame(std::string("\xF1\x00\x20\x00", 4) + Le(static_cast<std::uint32_t>(values[index])));
+    bytes += Frame(std::string("\xF1\x00\x20\x20", 4) + Le(0x100u + index));
+  }
+  return bytes;
+}
+
+// Gains of the six sliders in their round order: ch1..ch4 at 0..3, sum at 9
+// and 10, monitor at 11; the monitor selectors 4..8 from `source`.
+std::array<std::int32_t, 12> Values(std::array<std::int32_t, 6> gains, int source = 0) {
+  std::array<std::int32_t, 12> v{gains[0], gains[1], gains[2], gains[3], 0, 0, 0, 0, 0, gains[4], gains[4], gains[5]};
+  if (source) v[3 + source] = kOne;
+  return v;
+}
+
+std::string StartupRounds() {
+  std::string bytes;
+  for (int k = 1; k <= 7; ++k) {
+    std::array<std::int32_t, 6> gains;
+    for (int i = 0; i < 6; ++i) gains[i] = i < k ? kAt166 : kBottom;
+    bytes += Round(Values(gains));
+  }
+  return bytes;
+}
+
+std::string ExpectedLabel(const char* pointText) {
+  return QString(pointText).replace('.', QLocale::system().decimalPoint()).toStdString();
+}
+
+// Clicks a button of the next modal window (the port dialog or a message box)
+// as soon as it shows.
+void WhenModalShows(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      act(modal);
+    }
+  });
+  timer->start();
+}
+
+void PressInPortDialog(bool ok) {
+  WhenModalShows([ok](QWidget* modal) {
+    auto* form = qobject_cast<TfrmComSelect*>(modal);
+    ASSERT_NE(form, nullptr) << "the first modal window is not the port dialog";
+    QTest::mouseClick(ok ? form->btOK : form->btCancel, Qt::LeftButton);
+  });
+}
+
+class MixerWindowTest : public ::testing::Test {
+protected:
+  void StartMixer(bool ok = true) {
+    PressInPortDialog(ok);
+    FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
+    FWindow->show();
+    FTick += 1000;  // well past the start-up guard
+  }
+  void TearDown() override {
+    FWindow.reset();
+    ComClose();
+  }
+  template <typename T>
+  T* Control(const char* name) {
+    T* control = FWindow->findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  std::string Label(const char* name) { return Control<QLabel>(name)->text().toStdString(); }
+  std::string Wire() { return FBoard.ReadUntilQuiet(60); }
+
+  PseudoTerminal FBoard;
+  ScopedPortTable FTable{{FBoard.DevicePath()}};
+  std::int64_t FTick = 5000000;
+  std::unique_ptr<TfrmMain> FWindow;
+};
+
+TEST_F(MixerWindowTest, StartupSendsCodecFramesProgramAndSevenRounds) {
+  StartMixer();
+  const std::string wire = Wire();
+  ASSERT_EQ(wire.size(), 2 * 585 + 180 + 7 * 288u);
+  const std::string codec0 = wire.substr(0, 585), codec1 = wire.substr(585, 585), program = wire.substr(1170, 180);
+  EXPECT_EQ(codec0.substr(0, 6), "\x1B\x88\x88\x88\x88\x89");
+  EXPECT_EQ(codec1.substr(0, 6), "\x1B\x84\x84\x84\x84\x85");
+  EXPECT_EQ(codec0.substr(582), "\x8F\x8F\x04");
+  EXPECT_EQ(codec1.substr(582), "\x8F\x8F\x04");
+  EXPECT_EQ(program.substr(0, 14), std::string("\x1B\x00\xF1\x00\x00\x00\x00\x00\x00\x80\x00\x00\xF0\x20", 14));
+  EXPECT_EQ(program.substr(174), std::string("\x00\x00\x00\x01\x1B\x01", 6));
+  EXPECT_EQ(wire.substr(1350), StartupRounds());
+  for (const char* label : {"lbCh1", "lbCh2", "lbCh3", "lbCh4", "lbSum", "lbMon"})
+    EXPECT_EQ(Label(label), ExpectedLabel("0.0 dB")) << label;
+  for (const char* button : {"rbMon1", "rbMon2", "rbMon3", "rbMon4", "rbMonMix"})
+    EXPECT_FALSE(Control<QRadioButton>(button)->isChecked()) << button;
+}
+
+TEST_F(MixerWindowTest, MuteAndUnmuteToggleTheCaptionAndSendTheMuteFrame) {
+  StartMixer();
+  Wire();
+  auto* mute = Control<QPushButton>("btMute");
+  QTest::mouseClick(mute, Qt::LeftButton);
+  EXPECT_EQ(mute->text(), "Unmute");
+  EXPECT_EQ(Wire(), std::string("\x1B\x00\xF1\x02\x00\x01\x1B\x01", 8));
+  QTest::mouseClick(mute, Qt::LeftButton);
+  EXPECT_EQ(mute->text(), "Mute");
+  EXPECT_EQ(Wire(), std::string("\x1B\x00\xF1\x02\x00\x00\x1B\x01", 8));
+}
+
+TEST_F(MixerWindowTest, ResetAfterMuteSendsOnlyTheProgramFrame) {
+  StartMixer();
+  const std::string program = Wire().substr(1170, 180);
+  auto* mute = Control<QPushButton>("btMute");
+  QTest::mouseClick(mute, Qt::LeftButton);
+  Wire();
+  QTest::mouseClick(Control<QPushButton>("btReset"), Qt::LeftButton);
+  EXPECT_EQ(Wire(), program);
+  EXPECT_EQ(mute->text(), "Unmute");
+}
+
+struct KeyCase {
+  Qt::Key key;
+  int position;
+  std::int32_t value;
+  const char* label;
+};
+
+TEST_F(MixerWindowTest, SliderKeysMoveTheThumbInTheirDirectionAndSendOneRound) {
+  StartMixer();
+  Wire();
+  const KeyCase cases[] = {
+      {Qt::Key_Down, 167, kAt167, "0.0 dB"},      // down: quieter
+      {Qt::Key_Up, 166, kAt166, "0.0 dB"},        // up: louder
+      {Qt::Key_Up, 165, kAt165, "0.1 dB"},
+      {Qt::Key_PageDown, 167, kAt167, "0.0 dB"},  // page step 2
+      {Qt::Key_PageUp, 165, kAt165, "0.1 dB"},
+  };
+  auto* slider = Control<QSlider>("tbCh2");
+  slider->setFocus();
+  for (const KeyCase& c : cases) {
+    QTest::keyClick(slider, c.key);
+    EXPECT_EQ(slider->value(), c.position);
+    EXPECT_EQ(Wire(), Round(Values({kAt166, c.value, kAt166, kAt166, kAt166, kAt166}))) << c.position;
+    EXPECT_EQ(Label("lbCh2"), ExpectedLabel(c.label));
+  }
+}
+
+TEST_F(MixerWindowTest, TheEndOfADragSendsAnotherRoundAtTheSamePosition) {
+  StartMixer();
+  Wire();
+  auto* slider = Control<QSlider>("tbMon");
+  slider->setSliderDown(true);
+  slider->setSliderPosition(1000);
+  slider->setSliderDown(false);
+  const std::string bottom = Round(Values({kAt166, kAt166, kAt166, kAt166, kAt166, kBottom}));
+  EXPECT_EQ(Wire(), bottom + bottom);
+  EXPECT_EQ(Label("lbMon"), ExpectedLabel("-60.0 dB"));
+}
+
+TEST_F(MixerWindowTest, ChoosingTheMixSetsOnlyItsSelectorAndRecheckingSendsNothing) {
+  StartMixer();
+  Wire();
+  auto* mix = Control<QRadioButton>("rbMonMix");
+  QTest::mouseClick(mix, Qt::LeftButton);
+  EXPECT_EQ(Wire(), Round(Values({kAt166, kAt166, kAt166, kAt166, kAt166, kAt166}, 5)));
+  QTest::mouseClick(mix, Qt::LeftButton);
+  EXPECT_EQ(Wire(), "");
+  QTest::mouseClick(Control<QRadioButton>("rbMon3"), Qt::LeftButton);
+  EXPECT_FALSE(mix->isChecked());
+  EXPECT_EQ(Wire(), Round(Values({kAt166, kAt166, kAt166, kAt166, kAt166, kAt166}, 3)));
+}
+
+TEST_F(MixerWindowTest, SliderNotificationsWithin50msOfStartupAreIgnored) {
+  StartMixer();
+  Wire();
+  const std::int64_t created = FTick - 1000;
+  auto* slider = Control<QSlider>("tbCh1");
+  for (std::int64_t offset : {-50, 0, 50}) {
+    FTick = created + offset;
+    slider->setValue(slider->value() + 1);
+    EXPECT_EQ(Wire(), "") << offset;
+    EXPECT_EQ(Label("lbCh1"), ExpectedLabel("0.0 dB"));
+  }
+  FTick = created + 51;
+  slider->setValue(1000);
+  EXPECT_EQ(Wire(), Round(Values({kBottom, kAt166, kAt166, kAt166, kAt166, kAt166})));
+  EXPECT_EQ(Label("lbCh1"), ExpectedLabel("-60.0 dB"));
+}
+
+TEST_F(MixerWindowTest, AStartupAtTickZeroStillSendsTheStartupGains) {
+  // A 32-bit tick count that wrapped near zero would have ignored all six
+  // start-up notifications and sent -60 dB for sliders standing at 166.
+  FTick = 0;
+  PressInPortDialog(true);
+  FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
+  EXPECT_EQ(Wire().substr(1350), StartupRounds());
+}
+
+TEST_F(MixerWindowTest, CancelSendsNothingAndTheWindowStillWorks) {
+  StartMixer(false);
+  auto* mute = Control<QPushButton>("btMute");
+  QTest::mouseClick(mute, Qt::LeftButton);
+  EXPECT_EQ(mute->text(), "Unmute");
+  Control<QSlider>("tbCh1")->setValue(250);
+  EXPECT_EQ(Label("lbCh1"), ExpectedLabel("-6.0 dB"));
+  EXPECT_EQ(Wire(), "");
+  EXPECT_EQ(ComHandle, win32::kInvalidHandle);
+}
+
+TEST_F(MixerWindowTest, APortThatCannotBeOpenedIsExplainedThenTheWindowWorks) {
+  ScopedPortTable table({"/nonexistent/ttyUSB0"});
+  std::string message;
+  PressInPortDialog(true);
+  QTimer::singleShot(0, [&] {
+    WhenModalShows([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr) << "no message after the failed open";
+      message = box->text().toStdString();
+      box->accept();
+    });
+  });
+  FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
+  EXPECT_NE(message.find("COM1"), std::string::npos) << message;
+  EXPECT_NE(message.find("/nonexistent/ttyUSB0"), std::string::npos) << message;
+  FWindow->show();
+  auto* mute = Control<QPushButton>("btMute");
+  QTest::mouseClick(mute, Qt::LeftButton);
+  EXPECT_EQ(mute->text(), "Unmute");
+}
+
+struct ControlCase {
+  const char* name;
+  QRect geometry;
+  const char* text;
+};
+
+TEST_F(MixerWindowTest, TheWindowShowsEveryControlAsDesigned) {
+  StartMixer();
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo");
+  EXPECT_EQ(FWindow->size(), QSize(337, 265));
+  EXPECT_EQ(FWindow->minimumSize(), FWindow->maximumSize());
+  const ControlCase controls[] = {
+      {"btReset", {8, 8, 75, 25}, "Reset"},   {"btMute", {89, 8, 75, 25}, "Mute"},
+      {"rbMon1", {19, 49, 17, 17}, ""},       {"rbMon2", {65, 49, 17, 17}, ""},
+      {"rbMon3", {111, 49, 17, 17}, ""},      {"rbMon4", {156, 49, 17, 17}, ""},
+      {"rbMonMix", {228, 47, 17, 17}, ""},    {"tbCh1", {19, 88, 22, 150}, nullptr},
+      {"tbCh2", {65, 88, 22, 150}, nullptr},  {"tbCh3", {111, 88, 22, 150}, nullptr},
+      {"tbCh4", {156, 88, 22, 150}, nullptr}, {"tbSum", {228, 88, 22, 150}, nullptr},
+      {"tbMon", {291, 88, 22, 150}, nullptr}, {"lbCh4", {152, 240, 37, 13}, nullptr},
+      {"lbCh1", {16, 240, 31, 13}, nullptr},  {"lbMon", {288, 240, 37, 13}, nullptr},
+  };
+  for (const ControlCase& c : controls) {
+    QWidget* control = Control<QWidget>(c.name);
+    EXPECT_EQ(control->geometry(), c.geometry) << c.name;
+    if (auto* button = qobject_cast<QAbstractButton*>(control); button && c.text) {
+      EXPECT_EQ(button->text().toStdString(), c.text) << c.name;
+    }
+  }
+  const std::pair<const char*, const char*> headings[] = {{"lbHdCh1", "Ch. 1"}, {"lbHdCh2", "Ch. 2"},
+                                                          {"lbHdCh3", "Ch. 3"}, {"lbHdCh4", "Ch. 4"},
+                                                          {"lbHdSum", "Summe"}, {"lbMonitor", "Monitor"}};
+  for (auto [name, text] : headings) EXPECT_EQ(Label(name), text) << name;
+  for (const char* name : {"tbCh1", "tbCh2", "tbCh3", "tbCh4", "tbSum", "tbMon"}) {
+    auto* slider = Control<QSlider>(name);
+    EXPECT_EQ(slider->orientation(), Qt::Vertical);
+    EXPECT_EQ(slider->minimum(), 0);
+    EXPECT_EQ(slider->maximum(), 1000);
+    EXPECT_EQ(slider->value(), 166);
+  }
+  // Tab order as designed: buttons, the six sliders, the five radio buttons.
+  const char* order[] = {"btReset", "btMute", "tbCh1",  "tbCh2",  "tbCh3",  "tbCh4",   "tbSum",
+                         "tbMon",   "rbMon1", "rbMon2", "rbMon3", "rbMon4", "rbMonMix"};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    EXPECT_EQ(Control<QWidget>(order[i - 1])->nextInFocusChain(), Control<QWidget>(order[i])) << order[i];
+}
+
+TEST_F(MixerWindowTest, PositionZeroIsAtTheTopOfTheSlider) {
+  StartMixer();
+  auto* slider = Control<QSlider>("tbSum");
+  slider->setValue(0);
+  const QPoint top = slider->mapToGlobal(QPoint(11, 5)), bottom = slider->mapToGlobal(QPoint(11, 145));
+  // A click near an end pages the thumb towards it: near the top, towards 0.
+  slider->setValue(500);
+  QTest::mouseClick(slider, Qt::LeftButton, {}, slider->mapFromGlobal(top));
+  EXPECT_LT(slider->value(), 500);
+  slider->setValue(500);
+  QTest::mouseClick(slider, Qt::LeftButton, {}, slider->mapFromGlobal(bottom));
+  EXPECT_GT(slider->value(), 500);
+}
+
+}  // namespace
