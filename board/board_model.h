@@ -1,0 +1,97 @@
+// What the board holds after the bytes it has received: the device address,
+// the mute state, the coefficients, the program image, both codecs' register
+// files, and counts of frames and errors.
+//
+// TBoardModel owns a TStreamDecoder and a TCodecSampler and interprets their
+// output as the board does: payload A, 02, 00, M mutes (M = 01) or unmutes
+// (M = 00); payload A, 00, N (16 bits, high byte first), words (32 bits, least
+// significant byte first) writes the words at address N, where 0x2000 holds a
+// coefficient value, a write of 0x100 + i to 0x2020 copies that value into
+// coefficient i, and every other address is program memory. A payload that
+// fits none of these is an error and changes nothing. Everything it stores is
+// bounded, whatever the input. Plain C++.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/codec_sampler.h"
+#include "board/stream_decoder.h"
+
+struct TBoardError {
+  std::uint64_t Offset = 0;
+  std::string Message;
+};
+
+struct TProgramImage {
+  std::uint16_t Start = 0;
+  std::vector<std::uint32_t> Words;
+};
+
+struct TBoardState {
+  static constexpr std::size_t MaxProgramWords = 65536;
+  // Errors kept with their text; ErrorCount counts all of them.
+  static constexpr std::size_t MaxStoredErrors = 1000;
+
+  std::optional<std::uint8_t> Address;             // of the latest command understood
+  std::optional<bool> Muted;                       // none until a mute frame
+  std::optional<std::int32_t> CoefficientValue;    // the value held at 0x2000
+  std::map<int, std::int32_t> Coefficients;        // only those written
+  std::optional<TProgramImage> Program;            // the latest program load
+  std::array<std::map<int, int>, TCodecSampler::CodecCount> CodecRegisters;  // only those written
+  std::uint64_t CommandFrames = 0;
+  std::uint64_t CodecFrames = 0;
+  std::uint64_t ErrorCount = 0;
+  std::vector<TBoardError> Errors;                 // the first MaxStoredErrors
+};
+
+// Told of every frame the model applied and of every error, in stream order.
+class TBoardObserver {
+public:
+  virtual ~TBoardObserver() = default;
+  // Offset is that of the frame's first byte; Description says what it did.
+  virtual void OnFrame(std::uint64_t Offset, const std::string& Description) = 0;
+  virtual void OnError(const TBoardError& Error) = 0;
+};
+
+class TBoardModel : private TStreamListener, private TCodecListener {
+public:
+  TBoardModel();
+  ~TBoardModel() override;
+  TBoardModel(const TBoardModel&) = delete;
+  TBoardModel& operator=(const TBoardModel&) = delete;
+
+  // Observer is not owned; nullptr (the default) tells no one.
+  void SetObserver(TBoardObserver* Observer) { FObserver = Observer; }
+  // Decodes Bytes as the continuation of the stream and applies every frame.
+  void Feed(std::string_view Bytes);
+  // The stream has ended: a frame still open is an error (see TStreamDecoder).
+  void Finish();
+  const TBoardState& State() const { return FState; }
+
+private:
+  void OnCommandFrame(std::uint64_t Offset, const std::string& Payload) override;
+  void OnCodecFrame(std::uint64_t Offset, const std::string& LineStates) override;
+  void OnStreamError(std::uint64_t Offset, const std::string& Message) override;
+  void OnRegisterWrite(std::uint64_t Offset, int Codec, int Register, int Value) override;
+  void OnCodecError(std::uint64_t Offset, const std::string& Message) override;
+
+  // Each returns what the frame did, or sets Error and returns nothing.
+  std::optional<std::string> ApplyCommand(const std::string& Payload, std::string& Error);
+  std::optional<std::string> ApplyMute(const std::string& Payload, std::string& Error);
+  std::optional<std::string> ApplyWrite(const std::string& Payload, std::string& Error);
+  std::optional<std::string> ApplyCoefficientIndex(std::uint32_t Word, std::string& Error);
+  void AddError(std::uint64_t Offset, const std::string& Message);
+
+  TBoardState FState;
+  TStreamDecoder FDecoder;
+  TCodecSampler FSampler;
+  TBoardObserver* FObserver = nullptr;
+  std::string FCodecWrites;  // the writes of the codec frame being applied, for its description
+};

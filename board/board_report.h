@@ -1,0 +1,27 @@
+// The board's state and its frames as lines of text, for the trace of the
+// live mode and for decoding a saved capture: one line per frame or error,
+// and a report of the final state. Relies on board_roles for the meaning of
+// the numbers. Plain C++.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "board/board_model.h"
+
+namespace board_report {
+
+// "@000123 mute on": a frame at its stream offset.
+std::string FrameLine(std::uint64_t Offset, const std::string& Description);
+// "@000012 error: ...".
+std::string ErrorLine(const TBoardError& Error);
+// "on (output muted)", "off", or "not set" before any mute frame.
+std::string MuteText(const std::optional<bool>& Muted);
+// "43 words from 0x0000", or "none loaded".
+std::string ProgramText(const std::optional<TProgramImage>& Program);
+// Several lines, each ending in '\n': address, mute, monitor route, the
+// coefficients written (role, value, hex, dB), the program, both codecs'
+// registers with their roles, the frame and error counts and the errors kept.
+std::string StateReport(const TBoardState& State);
+
+}  // namespace board_report

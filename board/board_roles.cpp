@@ -1,0 +1,101 @@
+#include "board/board_roles.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace board_roles {
+
+namespace {
+
+constexpr int MonitorMixSource = FirstMonitorSource + 4;
+
+const char* const CoefficientRoles[CoefficientCount] = {
+    "channel 1 gain",
+    "channel 2 gain",
+    "channel 3 gain",
+    "channel 4 gain",
+    "monitor source 1 (channel 1)",
+    "monitor source 2 (channel 2)",
+    "monitor source 3 (channel 3)",
+    "monitor source 4 (channel 4)",
+    "monitor source 5 (the mix)",
+    "sum gain",
+    "sum gain, second coefficient",
+    "monitor gain",
+};
+
+const std::map<int, const char*> RegisterRoles = {
+    {0, "left line input"},
+    {1, "right line input"},
+    {2, "left headphone output"},
+    {3, "right headphone output"},
+    {4, "analogue audio path control"},
+    {5, "digital audio path control"},
+    {6, "power-down control"},
+    {7, "digital audio interface format"},
+    {8, "sampling control"},
+    {9, "active control"},
+    {15, "reset"},
+};
+
+std::string MonitorSourceName(int Index) {
+  if (Index == MonitorMixSource) return "the mix";
+  return "channel " + std::to_string(Index - FirstMonitorSource + 1);
+}
+
+std::string JoinWithAnd(const std::vector<std::string>& Parts) {
+  std::string Text;
+  for (std::size_t i = 0; i < Parts.size(); ++i) {
+    if (i > 0) Text += i + 1 == Parts.size() ? " and " : ", ";
+    Text += Parts[i];
+  }
+  return Text;
+}
+
+}  // namespace
+
+std::string CoefficientRole(int Index) {
+  if (Index < 0 || Index >= CoefficientCount) return "unused";
+  return CoefficientRoles[Index];
+}
+
+std::string RegisterRole(int Register) {
+  auto Found = RegisterRoles.find(Register);
+  return Found == RegisterRoles.end() ? "unknown" : Found->second;
+}
+
+std::string GainDbText(std::int32_t Value) {
+  if (Value == 0) return "off";
+  const double Magnitude = std::fabs(static_cast<double>(Value));
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%+.2f dB", 20.0 * std::log10(Magnitude / UnityGain));
+  return Value < 0 ? std::string("inverted, ") + Text : std::string(Text);
+}
+
+std::string MonitorRouteText(const std::map<int, std::int32_t>& Coefficients) {
+  std::vector<std::string> On;
+  bool AnyWritten = false;
+  for (int Index = FirstMonitorSource; Index < FirstMonitorSource + MonitorSourceCount; ++Index) {
+    auto Found = Coefficients.find(Index);
+    if (Found == Coefficients.end()) continue;
+    AnyWritten = true;
+    if (Found->second != 0) On.push_back(MonitorSourceName(Index));
+  }
+  if (!AnyWritten) return "not set";
+  return On.empty() ? "none" : JoinWithAnd(On);
+}
+
+std::string Hex32(std::uint32_t Value) {
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "0x%08X", static_cast<unsigned>(Value));
+  return Text;
+}
+
+std::string HexRegister(int Value) {
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "0x%03X", static_cast<unsigned>(Value));
+  return Text;
+}
+
+}  // namespace board_roles

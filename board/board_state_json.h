@@ -1,0 +1,15 @@
+// The board's final state as one JSON object, for scripts that check a
+// capture: address, mute, the coefficients and codec registers written (keys
+// are decimal numbers as strings), the program, the frame counts and the
+// errors kept. Relies on Qt Core's JSON classes; the model itself has no Qt.
+#pragma once
+
+#include <QJsonObject>
+
+#include "board/board_model.h"
+
+// {"address": 241 or null, "muted": true/false/null, "coefficients": {"0": v, ...},
+//  "program": {"start": s, "words": [...]} or null,
+//  "codecs": [{"registers": {"15": 0, ...}}, {...}],
+//  "frames": {"command": n, "codec": n}, "errors": [{"offset": o, "message": "..."}]}
+QJsonObject BoardStateJson(const TBoardState& State);

@@ -1,0 +1,170 @@
+#include "board/board_window.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <set>
+
+#include "board/board_report.h"
+#include "board/board_roles.h"
+
+namespace {
+
+const QString WindowTitle = "Velquor Virtual Board";
+const QString NotWritten = QString::fromUtf8("\u2014");
+// The registers the mixer sets, in the order it writes them.
+const int KnownRegisters[] = {15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+QString Text(const std::string& Value) { return QString::fromStdString(Value); }
+
+QTableWidget* NewTable(const QStringList& Headings, const QString& Name, QWidget* Parent) {
+  auto* Table = new QTableWidget(0, static_cast<int>(Headings.size()), Parent);
+  Table->setObjectName(Name);
+  Table->setHorizontalHeaderLabels(Headings);
+  Table->verticalHeader()->setVisible(false);
+  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Table->horizontalHeader()->setStretchLastSection(true);
+  return Table;
+}
+
+void SetRow(QTableWidget* Table, int Row, const QStringList& Cells) {
+  for (int Column = 0; Column < Cells.size(); ++Column) {
+    QTableWidgetItem* Item = Table->item(Row, Column);
+    if (!Item) {
+      Item = new QTableWidgetItem;
+      Table->setItem(Row, Column, Item);
+    }
+    if (Item->text() != Cells[Column]) Item->setText(Cells[Column]);
+  }
+}
+
+// The rows a table shows: the usual ones always, and any other key written.
+template <typename TValue>
+std::vector<int> RowKeys(std::vector<int> Usual, const std::map<int, TValue>& Written) {
+  std::set<int> Seen(Usual.begin(), Usual.end());
+  for (const auto& Entry : Written)
+    if (Seen.insert(Entry.first).second) Usual.push_back(Entry.first);
+  return Usual;
+}
+
+QWidget* Grouped(const QString& Title, QWidget* Content, QWidget* Parent) {
+  auto* Group = new QGroupBox(Title, Parent);
+  auto* Layout = new QVBoxLayout(Group);
+  Layout->addWidget(Content);
+  return Group;
+}
+
+}  // namespace
+
+TBoardWindow::TBoardWindow(const TBoardModel& Model, const QString& DevicePath, QWidget* Parent)
+    : QWidget(Parent), FModel(Model), FRefreshTimer(new QTimer(this)) {
+  setWindowTitle(WindowTitle);
+  FRefreshTimer->setSingleShot(true);
+  FRefreshTimer->setInterval(RefreshDelayMs);
+  connect(FRefreshTimer, &QTimer::timeout, this, &TBoardWindow::Refresh);
+
+  auto* Summary = new QWidget(this);
+  auto* Form = new QFormLayout(Summary);
+  auto* Device = AddSummaryRow(Form, "Device for the mixer", "device");
+  Device->setText(DevicePath);
+  Device->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  FAddress = AddSummaryRow(Form, "Device address", "address");
+  FMute = AddSummaryRow(Form, "Mute", "mute");
+  FMonitorRoute = AddSummaryRow(Form, "Monitor route", "monitorRoute");
+  FProgram = AddSummaryRow(Form, "Program", "program");
+  FFrames = AddSummaryRow(Form, "Frames", "frames");
+  FErrors = AddSummaryRow(Form, "Errors", "errors");
+
+  FCoefficients = NewTable({"Index", "Role", "Value", "Hex", "Gain"}, "coefficients", this);
+  auto* Codecs = new QWidget(this);
+  auto* CodecLayout = new QHBoxLayout(Codecs);
+  CodecLayout->setContentsMargins(0, 0, 0, 0);
+  for (int Codec = 0; Codec < TCodecSampler::CodecCount; ++Codec) {
+    FCodecs[Codec] = NewTable({"Register", "Role", "Value"}, QString("codec%1").arg(Codec), Codecs);
+    CodecLayout->addWidget(Grouped(QString("Codec %1 registers").arg(Codec), FCodecs[Codec], Codecs));
+  }
+  FErrorList = new QListWidget(this);
+  FErrorList->setObjectName("errorList");
+
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addWidget(Grouped("Board", Summary, this));
+  Layout->addWidget(Grouped("Coefficients", FCoefficients, this), 2);
+  Layout->addWidget(Codecs, 2);
+  Layout->addWidget(Grouped("Stream errors", FErrorList, this), 1);
+  resize(900, 900);
+  Refresh();
+}
+
+QLabel* TBoardWindow::AddSummaryRow(QFormLayout* Form, const QString& Caption, const QString& Name) {
+  auto* Value = new QLabel(Form->parentWidget());
+  Value->setObjectName(Name);
+  Form->addRow(Caption + ":", Value);
+  return Value;
+}
+
+void TBoardWindow::ScheduleRefresh() {
+  if (!FRefreshTimer->isActive()) FRefreshTimer->start();
+}
+
+void TBoardWindow::Refresh() {
+  const TBoardState& State = FModel.State();
+  RefreshSummary(State);
+  RefreshCoefficients(State);
+  for (int Codec = 0; Codec < TCodecSampler::CodecCount; ++Codec)
+    RefreshRegisters(FCodecs[Codec], State.CodecRegisters[static_cast<std::size_t>(Codec)]);
+  RefreshErrors(State);
+}
+
+void TBoardWindow::RefreshSummary(const TBoardState& State) {
+  FAddress->setText(State.Address ? Text(HexByte(*State.Address)) : QString("none seen"));
+  FMute->setText(Text(board_report::MuteText(State.Muted)));
+  FMonitorRoute->setText(Text(board_roles::MonitorRouteText(State.Coefficients)));
+  FProgram->setText(Text(board_report::ProgramText(State.Program)));
+  FFrames->setText(QString("%1 command, %2 codec").arg(State.CommandFrames).arg(State.CodecFrames));
+  FErrors->setText(QString::number(State.ErrorCount));
+}
+
+void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
+  std::vector<int> Usual;
+  for (int Index = 0; Index < board_roles::CoefficientCount; ++Index) Usual.push_back(Index);
+  const std::vector<int> Keys = RowKeys(Usual, State.Coefficients);
+  FCoefficients->setRowCount(static_cast<int>(Keys.size()));
+  for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
+    const int Index = Keys[Row];
+    const auto Found = State.Coefficients.find(Index);
+    QStringList Cells{QString::number(Index), Text(board_roles::CoefficientRole(Index)), NotWritten, "", ""};
+    if (Found != State.Coefficients.end()) {
+      Cells[2] = QString::number(Found->second);
+      Cells[3] = Text(board_roles::Hex32(static_cast<std::uint32_t>(Found->second)));
+      Cells[4] = Text(board_roles::GainDbText(Found->second));
+    }
+    SetRow(FCoefficients, static_cast<int>(Row), Cells);
+  }
+}
+
+void TBoardWindow::RefreshRegisters(QTableWidget* Table, const std::map<int, int>& Registers) {
+  const std::vector<int> Keys = RowKeys(std::vector<int>(std::begin(KnownRegisters), std::end(KnownRegisters)), Registers);
+  Table->setRowCount(static_cast<int>(Keys.size()));
+  for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
+    const int Register = Keys[Row];
+    const auto Found = Registers.find(Register);
+    const QString Value = Found == Registers.end()
+                              ? NotWritten
+                              : QString("%1 (%2)").arg(Text(board_roles::HexRegister(Found->second))).arg(Found->second);
+    SetRow(Table, static_cast<int>(Row), {QString::number(Register), Text(board_roles::RegisterRole(Register)), Value});
+  }
+}
+
+void TBoardWindow::RefreshErrors(const TBoardState& State) {
+  const std::size_t Shown = std::min<std::size_t>(State.Errors.size(), ShownErrors);
+  if (static_cast<std::size_t>(FErrorList->count()) == Shown && State.Errors.size() <= ShownErrors) return;
+  FErrorList->clear();
+  for (std::size_t i = State.Errors.size() - Shown; i < State.Errors.size(); ++i)
+    FErrorList->addItem(Text(board_report::ErrorLine(State.Errors[i])));
+}

@@ -1,0 +1,72 @@
+#include "board/capture_decode.h"
+
+#include <QJsonDocument>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "board/board_model.h"
+#include "board/board_report.h"
+#include "board/board_state_json.h"
+#include "board/read_pacer.h"
+#include "board/trace_printer.h"
+
+namespace {
+
+constexpr std::size_t ReadChunk = 65536;
+const std::string StandardInputName = "-";
+
+struct TFileCloser {
+  void operator()(std::FILE* File) const {
+    if (File != stdin) std::fclose(File);
+  }
+};
+using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
+
+// Reads the next piece of In into Buffer, no more than the pacer allows.
+std::size_t ReadPiece(std::FILE* In, char* Buffer, std::optional<TReadPacer>& Pacer) {
+  std::size_t Want = ReadChunk;
+  if (Pacer) {
+    std::this_thread::sleep_for(Pacer->UntilNextByte(TReadPacer::TClock::now()));
+    Want = std::min(Want, std::max<std::size_t>(1, Pacer->Allowance(TReadPacer::TClock::now())));
+  }
+  const std::size_t Got = std::fread(Buffer, 1, Want, In);
+  if (Pacer) Pacer->Spend(Got);
+  return Got;
+}
+
+}  // namespace
+
+int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::FILE* Out, std::FILE* Err) {
+  TFilePtr In(Path == StandardInputName ? stdin : std::fopen(Path.c_str(), "rb"));
+  if (!In) {
+    std::fprintf(Err, "velquor_board: cannot read %s: %s\n", Path.c_str(), std::strerror(errno));
+    return DecodeUnreadable;
+  }
+  TBoardModel Model;
+  TTracePrinter Trace(Out);
+  if (!Options.Json) Model.SetObserver(&Trace);
+  std::optional<TReadPacer> Pacer;
+  if (Options.Pace) Pacer.emplace();
+
+  auto Buffer = std::make_unique<char[]>(ReadChunk);
+  std::size_t Got;
+  while ((Got = ReadPiece(In.get(), Buffer.get(), Pacer)) > 0) Model.Feed(std::string_view(Buffer.get(), Got));
+  if (std::ferror(In.get())) {
+    std::fprintf(Err, "velquor_board: cannot read %s: %s\n", Path.c_str(), std::strerror(errno));
+    return DecodeUnreadable;
+  }
+  Model.Finish();
+
+  if (Options.Json) {
+    const QByteArray Json = QJsonDocument(BoardStateJson(Model.State())).toJson(QJsonDocument::Compact);
+    std::fwrite(Json.constData(), 1, static_cast<std::size_t>(Json.size()), Out);
+    std::fputc('\n', Out);
+  } else {
+    std::fputs("final state:\n", Out);
+    std::fputs(board_report::StateReport(Model.State()).c_str(), Out);
+  }
+  std::fflush(Out);
+  return Model.State().ErrorCount == 0 ? DecodeClean : DecodeHadErrors;
+}

@@ -1,0 +1,201 @@
+#include "board/stream_decoder.h"
+
+namespace {
+
+constexpr std::uint8_t EscapeByte = 0x1B;
+constexpr std::uint8_t CommandStartByte = 0x00;  // 1B 00 opens a command frame
+constexpr std::uint8_t CommandEndByte = 0x01;    // 1B 01 closes it
+constexpr std::uint8_t CodecEndByte = 0x04;
+constexpr std::uint8_t LineStateMark = 0x80;
+constexpr std::uint8_t LineStateMask = 0x0F;
+
+bool IsLineStateByte(std::uint8_t Byte) { return (Byte & ~LineStateMask) == LineStateMark; }
+
+std::string At(std::uint64_t Offset) { return std::to_string(Offset); }
+
+}  // namespace
+
+std::string HexByte(std::uint8_t Byte) {
+  static const char Digits[] = "0123456789ABCDEF";
+  return std::string("0x") + Digits[Byte >> 4] + Digits[Byte & 0x0F];
+}
+
+TStreamDecoder::TStreamDecoder(TStreamListener& Listener) : FListener(Listener) {}
+
+void TStreamDecoder::Feed(std::string_view Bytes) {
+  for (char Byte : Bytes) {
+    Step(static_cast<std::uint8_t>(Byte));
+    ++FOffset;
+  }
+}
+
+void TStreamDecoder::Finish() {
+  switch (FState) {
+    case TState::AfterMark:
+      FListener.OnStreamError(FOffset, "the stream ends right after a 1B at offset " + At(FMarkOffset));
+      break;
+    case TState::InCommand:
+    case TState::CommandEscape:
+      FListener.OnStreamError(FOffset, "the stream ends inside the command frame begun at offset " + At(FFrameOffset) +
+                                           " (cut off before its 1B 01)");
+      break;
+    case TState::InCodec:
+      FListener.OnStreamError(FOffset, "the stream ends inside the codec frame begun at offset " + At(FFrameOffset) +
+                                           " (cut off before its 04)");
+      break;
+    default:  // between frames, or in a frame already reported
+      break;
+  }
+  FState = TState::BetweenFrames;
+  FPayload.clear();
+  FLineStates.clear();
+}
+
+void TStreamDecoder::Step(std::uint8_t Byte) {
+  switch (FState) {
+    case TState::BetweenFrames:
+      if (Byte == EscapeByte) {
+        FMarkOffset = FOffset;
+        FState = TState::AfterMark;
+      } else {
+        Fail(FOffset, "byte " + HexByte(Byte) + " between frames (a frame begins with 1B)");
+      }
+      break;
+    case TState::Hunting:
+      if (Byte == EscapeByte) {
+        FMarkOffset = FOffset;
+        FState = TState::AfterMark;
+      }
+      break;
+    case TState::AfterMark:
+      StepAfterMark(Byte);
+      break;
+    case TState::InCommand:
+      if (Byte == EscapeByte) {
+        FMarkOffset = FOffset;
+        FState = TState::CommandEscape;
+      } else {
+        AppendPayload(Byte);
+      }
+      break;
+    case TState::CommandEscape:
+      StepCommandEscape(Byte, true);
+      break;
+    case TState::SkipCommand:
+      if (Byte == EscapeByte) {
+        FMarkOffset = FOffset;
+        FState = TState::SkipCommandEscape;
+      }
+      break;
+    case TState::SkipCommandEscape:
+      StepCommandEscape(Byte, false);
+      break;
+    case TState::InCodec:
+      StepCodec(Byte, true);
+      break;
+    case TState::SkipCodec:
+      StepCodec(Byte, false);
+      break;
+  }
+}
+
+void TStreamDecoder::StepAfterMark(std::uint8_t Byte) {
+  if (Byte == CommandStartByte) {
+    BeginCommand(FMarkOffset);
+  } else if (IsLineStateByte(Byte)) {
+    BeginCodec(FMarkOffset, Byte);
+  } else if (Byte == EscapeByte) {
+    // This 1B may be the start of the next frame: report the pair, keep the mark.
+    FListener.OnStreamError(FOffset, "byte 0x1B after 1B between frames (only 00 or 80..8F may follow)");
+    FMarkOffset = FOffset;
+  } else {
+    Fail(FOffset, "byte " + HexByte(Byte) + " after 1B between frames (only 00 or 80..8F may follow)");
+  }
+}
+
+void TStreamDecoder::StepCommandEscape(std::uint8_t Byte, bool Keeping) {
+  const TState Inside = Keeping ? TState::InCommand : TState::SkipCommand;
+  if (Byte == EscapeByte) {
+    if (Keeping) AppendPayload(EscapeByte);
+    if (FState == TState::CommandEscape || FState == TState::SkipCommandEscape) FState = Inside;
+  } else if (Byte == CommandEndByte) {
+    if (Keeping) FListener.OnCommandFrame(FFrameOffset, FPayload);
+    FPayload.clear();
+    FState = TState::BetweenFrames;
+  } else if (Byte == CommandStartByte) {
+    if (Keeping) ReportCutOff(FMarkOffset, "a new command frame");
+    BeginCommand(FMarkOffset);
+  } else if (IsLineStateByte(Byte)) {
+    if (Keeping) ReportCutOff(FMarkOffset, "a codec frame");
+    BeginCodec(FMarkOffset, Byte);
+  } else {
+    FPayload.clear();
+    Fail(FOffset, "byte " + HexByte(Byte) + " after 1B inside the command frame begun at offset " + At(FFrameOffset) +
+                      " (only 1B or 01 may follow)");
+  }
+}
+
+void TStreamDecoder::StepCodec(std::uint8_t Byte, bool Keeping) {
+  if (IsLineStateByte(Byte)) {
+    if (!Keeping) return;
+    if (FLineStates.size() < MaxLineStates) {
+      FLineStates.push_back(static_cast<char>(Byte & LineStateMask));
+    } else {
+      FListener.OnStreamError(FOffset, "codec frame begun at offset " + At(FFrameOffset) + " longer than " +
+                                           std::to_string(MaxLineStates) + " line states; skipped");
+      FLineStates.clear();
+      FState = TState::SkipCodec;
+    }
+  } else if (Byte == CodecEndByte) {
+    if (Keeping) FListener.OnCodecFrame(FFrameOffset, FLineStates);
+    FLineStates.clear();
+    FState = TState::BetweenFrames;
+  } else if (Byte == EscapeByte) {
+    if (Keeping) ReportCutOff(FOffset, "a 1B");
+    FLineStates.clear();
+    FMarkOffset = FOffset;
+    FState = TState::AfterMark;
+  } else {
+    FLineStates.clear();
+    if (Keeping)
+      Fail(FOffset, "byte " + HexByte(Byte) + " inside the codec frame begun at offset " + At(FFrameOffset) +
+                        " is no line state (80..8F) and not its end (04)");
+    else
+      FState = TState::Hunting;
+  }
+}
+
+void TStreamDecoder::BeginCommand(std::uint64_t MarkOffset) {
+  FFrameOffset = MarkOffset;
+  FPayload.clear();
+  FState = TState::InCommand;
+}
+
+void TStreamDecoder::BeginCodec(std::uint64_t MarkOffset, std::uint8_t FirstLineState) {
+  FFrameOffset = MarkOffset;
+  FPayload.clear();
+  FLineStates.assign(1, static_cast<char>(FirstLineState & LineStateMask));
+  FState = TState::InCodec;
+}
+
+void TStreamDecoder::AppendPayload(std::uint8_t Byte) {
+  if (FPayload.size() < MaxPayloadBytes) {
+    FPayload.push_back(static_cast<char>(Byte));
+    return;
+  }
+  FListener.OnStreamError(FOffset, "command frame begun at offset " + At(FFrameOffset) + " longer than " +
+                                       std::to_string(MaxPayloadBytes) + " payload bytes; skipped to its end");
+  FPayload.clear();
+  FState = TState::SkipCommand;
+}
+
+void TStreamDecoder::Fail(std::uint64_t Offset, const std::string& Message) {
+  FListener.OnStreamError(Offset, Message);
+  FState = TState::Hunting;
+}
+
+void TStreamDecoder::ReportCutOff(std::uint64_t Offset, const char* By) {
+  const char* Kind = FState == TState::InCodec ? "codec" : "command";
+  FListener.OnStreamError(Offset, std::string(Kind) + " frame begun at offset " + At(FFrameOffset) +
+                                      " cut off by " + By + " at offset " + At(Offset));
+}

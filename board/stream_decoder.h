@@ -1,0 +1,86 @@
+// Splits the byte stream that the mixer sends to the board into frames.
+//
+// The stream is command frames (1B 00, payload with every 0x1B doubled,
+// 1B 01) and codec frames (1B, line states 80..8F, 04), back to back. The
+// decoder reads the byte after each 0x1B as the board's receiver does, hands
+// every complete frame to its listener and reports every grammar error with
+// the offset of the byte where it shows, then resynchronises on the next 0x1B
+// and goes on. It keeps its state between calls of Feed, so a stream fed in
+// any pieces (one byte at a time included) decodes exactly as when fed whole.
+// Plain C++; it knows nothing of what a payload means.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Receives what the decoder finds, in stream order.
+class TStreamListener {
+public:
+  virtual ~TStreamListener() = default;
+  // A complete command frame: Payload is unescaped; Offset is that of its 1B 00.
+  virtual void OnCommandFrame(std::uint64_t Offset, const std::string& Payload) = 0;
+  // A complete codec frame: LineStates holds the codes 0..15 (the bytes less
+  // 0x80); Offset is that of its 1B, so line state i stood at Offset + 1 + i.
+  virtual void OnCodecFrame(std::uint64_t Offset, const std::string& LineStates) = 0;
+  // A grammar error at the byte with this Offset; the frame it broke is dropped.
+  virtual void OnStreamError(std::uint64_t Offset, const std::string& Message) = 0;
+};
+
+class TStreamDecoder {
+public:
+  // Longest payload kept (a program load of 65536 words and more); a command
+  // frame beyond it is reported and skipped to its end.
+  static constexpr std::size_t MaxPayloadBytes = 1u << 20;
+  // Longest codec frame kept; beyond it the frame is reported and skipped.
+  static constexpr std::size_t MaxLineStates = 1u << 20;
+
+  // Listener is not owned and must outlive the decoder.
+  explicit TStreamDecoder(TStreamListener& Listener);
+
+  // Decodes Bytes as the continuation of everything fed before. Never fails;
+  // errors go to the listener.
+  void Feed(std::string_view Bytes);
+  // The stream has ended: a frame still open is reported as cut off at the
+  // end offset. The decoder is then between frames again, ready for more.
+  void Finish();
+  // Bytes fed so far: the offset that the next byte will have.
+  std::uint64_t Offset() const { return FOffset; }
+
+private:
+  enum class TState {
+    BetweenFrames,   // expecting 0x1B
+    Hunting,         // after an error: skipping to the next 0x1B
+    AfterMark,       // 0x1B seen between frames
+    InCommand,       // inside a command frame's payload
+    CommandEscape,   // 0x1B seen inside a command frame
+    SkipCommand,     // inside a command frame too long to keep
+    SkipCommandEscape,
+    InCodec,         // inside a codec frame
+    SkipCodec,       // inside a codec frame too long to keep
+  };
+
+  void Step(std::uint8_t Byte);
+  void StepAfterMark(std::uint8_t Byte);
+  void StepCommandEscape(std::uint8_t Byte, bool Keeping);
+  void StepCodec(std::uint8_t Byte, bool Keeping);
+  void BeginCommand(std::uint64_t MarkOffset);
+  void BeginCodec(std::uint64_t MarkOffset, std::uint8_t FirstLineState);
+  void AppendPayload(std::uint8_t Byte);
+  // Reports Message at Offset and skips to the next 0x1B.
+  void Fail(std::uint64_t Offset, const std::string& Message);
+  // Reports that the open frame was cut off by a new frame start at Offset.
+  void ReportCutOff(std::uint64_t Offset, const char* By);
+
+  TStreamListener& FListener;
+  TState FState = TState::BetweenFrames;
+  std::uint64_t FOffset = 0;       // offset of the byte being decoded
+  std::uint64_t FFrameOffset = 0;  // where the open frame began (its 0x1B)
+  std::uint64_t FMarkOffset = 0;   // where the last 0x1B stood
+  std::string FPayload;
+  std::string FLineStates;
+};
+
+// "0x1B": one byte as two upper-case hex digits with a 0x prefix.
+std::string HexByte(std::uint8_t Byte);
