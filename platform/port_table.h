@@ -9,12 +9,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
 // The device path of port `number` (1-based); empty when the number has no
 // device. Read afresh on every call, so a new adapter shows up without a restart.
 std::string PortDevicePath(int number);
+
+// The serial devices in `folder` (normally /dev) in the order in which they
+// get port numbers when VELQUOR_SERIAL_PORTS is not set.
+std::vector<std::string> SerialDevicesIn(const std::string& folder);
 
 // A sentence for the user on why the last port open failed, naming the
 // device; for a permission error it says which group the user must join.

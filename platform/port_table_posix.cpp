@@ -32,32 +32,23 @@ std::vector<std::string> SplitTable(const std::string& table) {
   }
 }
 
-// Devices named <family><number>, in numeric order.
-std::vector<std::string> DevicesOfFamily(const std::string& family) {
+// Devices named <family><number> in folder, in numeric order.
+std::vector<std::string> DevicesOfFamily(const std::string& folder, const std::string& family) {
   std::vector<std::pair<long, std::string>> found;
-  if (DIR* dir = opendir(kDeviceFolder)) {
+  if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* entry = readdir(dir)) {
       std::string name = entry->d_name;
       if (name.size() <= family.size() || name.compare(0, family.size(), family) != 0) continue;
       std::string digits = name.substr(family.size());
       if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         continue;
-      found.emplace_back(std::stol(digits), std::string(kDeviceFolder) + "/" + name);
+      found.emplace_back(std::stol(digits), folder + "/" + name);
     }
     closedir(dir);
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> paths;
   for (auto& [number, path] : found) paths.push_back(path);
-  return paths;
-}
-
-std::vector<std::string> DevicesPresent() {
-  std::vector<std::string> paths;
-  for (const char* family : kFamilies) {
-    auto more = DevicesOfFamily(family);
-    paths.insert(paths.end(), more.begin(), more.end());
-  }
   return paths;
 }
 
@@ -72,10 +63,19 @@ std::string GroupOf(const std::string& path) {
 
 }  // namespace
 
+std::vector<std::string> SerialDevicesIn(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const char* family : kFamilies) {
+    auto more = DevicesOfFamily(folder, family);
+    paths.insert(paths.end(), more.begin(), more.end());
+  }
+  return paths;
+}
+
 std::string PortDevicePath(int number) {
   if (number < 1) return {};
   const char* table = std::getenv(kTableVariable);
-  std::vector<std::string> paths = table ? SplitTable(table) : DevicesPresent();
+  std::vector<std::string> paths = table ? SplitTable(table) : SerialDevicesIn(kDeviceFolder);
   return static_cast<std::size_t>(number) <= paths.size() ? paths[number - 1] : std::string();
 }
 
