@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "serial/comselect.h"
@@ -76,8 +77,12 @@ std::string StartupRounds() {
   return bytes;
 }
 
+// The labels use the decimal separator of the user's regional settings; a run
+// under a German locale says which one it expects.
 std::string ExpectedLabel(const char* pointText) {
-  return QString(pointText).replace('.', QLocale::system().decimalPoint()).toStdString();
+  const char* expected = std::getenv("VELQUOR_EXPECT_DECIMAL_SEPARATOR");
+  const QString separator = expected ? QString(expected) : QLocale::system().decimalPoint();
+  return QString(pointText).replace('.', separator).toStdString();
 }
 
 // Clicks a button of the next modal window (the port dialog or a message box)
