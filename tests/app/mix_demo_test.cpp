@@ -3,6 +3,7 @@
 #include "app/mix_demo.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -252,6 +253,22 @@ TEST_F(MixerWindowTest, AStartupAtTickZeroStillSendsTheStartupGains) {
   PressInPortDialog(true);
   FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
   EXPECT_EQ(Wire().substr(1350), StartupRounds());
+}
+
+TEST_F(MixerWindowTest, StartupOpensThePortChosenInTheDialog) {
+  PseudoTerminal com3;
+  ScopedPortTable table({FBoard.DevicePath(), "", com3.DevicePath()});
+  WhenModalShows([](QWidget* modal) {
+    auto* form = qobject_cast<TfrmComSelect*>(modal);
+    ASSERT_NE(form, nullptr);
+    form->cbComPort->setCurrentIndex(form->cbComPort->findText("COM3"));
+    QTest::mouseClick(form->btOK, Qt::LeftButton);
+  });
+  FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
+  const std::string wire = com3.ReadUntilQuiet(60);
+  EXPECT_EQ(wire.size(), 2 * 585 + 180 + 7 * 288u);
+  EXPECT_EQ(wire.substr(1350), StartupRounds());
+  EXPECT_EQ(Wire(), "") << "bytes reached COM1, which was not chosen";
 }
 
 TEST_F(MixerWindowTest, CancelSendsNothingAndTheWindowStillWorks) {
