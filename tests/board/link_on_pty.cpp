@@ -1,0 +1,57 @@
+#include "tests/board/link_on_pty.h"
+
+#include <chrono>
+#include <poll.h>
+#include <unistd.h>
+
+namespace velquor::test {
+
+namespace {
+constexpr int PollMs = 10;
+constexpr auto QuietTime = std::chrono::milliseconds(150);
+constexpr std::size_t ReadSize = 4096;
+}  // namespace
+
+LinkOnPty::LinkOnPty() {
+  FConnected = FComBase.Connect(1);
+  FProcessor.SetAddress(BoardAddress);
+  FReader = std::thread([this] { Drain(); });
+}
+
+LinkOnPty::~LinkOnPty() {
+  FStop = true;
+  FReader.join();
+}
+
+void LinkOnPty::Drain() {
+  char Buffer[ReadSize];
+  while (!FStop) {
+    pollfd Ready{FBoard.MasterFd(), POLLIN, 0};
+    if (poll(&Ready, 1, PollMs) <= 0 || !(Ready.revents & POLLIN)) continue;
+    const ssize_t Got = read(FBoard.MasterFd(), Buffer, sizeof Buffer);
+    if (Got <= 0) continue;
+    std::lock_guard<std::mutex> Guard(FLock);
+    FArrived.append(Buffer, static_cast<std::size_t>(Got));
+    FArrivedCount += static_cast<std::uint64_t>(Got);
+  }
+}
+
+std::string LinkOnPty::Take() {
+  // The link's writes are done when its calls return; wait until the kernel
+  // has handed everything to the reader, which shows as a quiet count.
+  std::uint64_t Seen = FArrivedCount;
+  auto QuietSince = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - QuietSince < QuietTime) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
+    if (FArrivedCount != Seen) {
+      Seen = FArrivedCount;
+      QuietSince = std::chrono::steady_clock::now();
+    }
+  }
+  std::lock_guard<std::mutex> Guard(FLock);
+  std::string Taken;
+  Taken.swap(FArrived);
+  return Taken;
+}
+
+}  // namespace velquor::test

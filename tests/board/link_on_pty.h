@@ -1,0 +1,50 @@
+// The real processor link, connected as COM1 to a real pseudo-terminal whose
+// far end a background thread drains, so that the link never blocks on a
+// full line however much it sends. Take() hands over what has arrived.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "link/fpga_com_base.h"
+#include "link/fpga_velquor.h"
+#include "tests/support/port_table_env.h"
+#include "tests/support/pseudo_terminal.h"
+
+namespace velquor::test {
+
+class LinkOnPty {
+public:
+  static constexpr std::uint8_t BoardAddress = 0xF1;
+
+  // Connects the link to COM1 and sets the processor's address to 0xF1;
+  // Connected() tells whether the port opened.
+  LinkOnPty();
+  ~LinkOnPty();
+  LinkOnPty(const LinkOnPty&) = delete;
+  LinkOnPty& operator=(const LinkOnPty&) = delete;
+
+  bool Connected() const { return FConnected; }
+  TFPGAVelquor& Processor() { return FProcessor; }
+  // Every byte that has reached the far end since the last call, once the
+  // line has been quiet for a moment.
+  std::string Take();
+
+private:
+  void Drain();
+
+  PseudoTerminal FBoard;
+  ScopedPortTable FTable{{FBoard.DevicePath()}};
+  TFPGACOMBase FComBase;
+  TFPGAVelquor FProcessor{&FComBase};
+  bool FConnected = false;
+  std::mutex FLock;
+  std::string FArrived;
+  std::atomic<std::uint64_t> FArrivedCount{0};
+  std::atomic<bool> FStop{false};
+  std::thread FReader;
+};
+
+}  // namespace velquor::test
