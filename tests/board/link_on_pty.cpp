@@ -54,4 +54,13 @@ std::string LinkOnPty::Take() {
   return Taken;
 }
 
+void SendStartUp(TFPGAVelquor& Processor) {
+  Processor.InitCodecs();
+  Processor.BeginProgram(0);
+  for (std::uint32_t Word : StartUpValues::Program) Processor.ProgramWord(Word);
+  Processor.EndProgram();
+  for (int Index = 0; Index < 12; ++Index) Processor.WriteCoefficient(Index, StartUpValues::Coefficients[Index]);
+  Processor.SetMute(true);
+}
+
 }  // namespace velquor::test

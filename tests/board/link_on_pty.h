@@ -47,4 +47,15 @@ private:
   std::thread FReader;
 };
 
+// What SendStartUp sends, as the board should hold it afterwards.
+struct StartUpValues {
+  static constexpr std::int32_t Coefficients[12] = {16870186, 66791300, 16777, 8408526, 0, 0x01000000, 0, 0, 0,
+                                                    1058571,  1058571,  0x1B1B1B1B};
+  static constexpr std::uint32_t Program[5] = {0x90000001, 0x01000000, 0x0000001B, 0x1B000000, 0xFFFFFFFF};
+};
+
+// A mixer's start-up in short: both codec set-ups, a program load from 0,
+// the twelve coefficients and a mute.
+void SendStartUp(TFPGAVelquor& Processor);
+
 }  // namespace velquor::test

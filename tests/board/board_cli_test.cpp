@@ -1,0 +1,150 @@
+// velquor_board --decode on captures of the real link: one line per frame,
+// the final state as text or JSON, and the exit status.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "tests/board/board_process.h"
+#include "tests/board/link_on_pty.h"
+
+using namespace velquor::test;
+
+namespace {
+
+// A capture of the start-up, and the same with stray bytes between its
+// program load and its coefficients.
+class CaptureTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    LinkOnPty Link;
+    ASSERT_TRUE(Link.Connected());
+    Link.Processor().InitCodecs();
+    Link.Processor().BeginProgram(0);
+    for (std::uint32_t Word : StartUpValues::Program) Link.Processor().ProgramWord(Word);
+    Link.Processor().EndProgram();
+    Before = Link.Take();
+    for (int Index = 0; Index < 12; ++Index)
+      Link.Processor().WriteCoefficient(Index, StartUpValues::Coefficients[Index]);
+    Link.Processor().SetMute(true);
+    After = Link.Take();
+  }
+
+  QString Save(const std::string& Bytes) {
+    const QString Path = FDir.filePath(QString("capture%1.bin").arg(FFiles++));
+    QFile File(Path);
+    EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+    return Path;
+  }
+
+  static QJsonObject ParseJson(const QByteArray& Out) {
+    QJsonParseError Error;
+    const QJsonDocument Document = QJsonDocument::fromJson(Out, &Error);
+    EXPECT_EQ(Error.error, QJsonParseError::NoError) << Error.errorString().toStdString() << "\n" << Out.toStdString();
+    return Document.object();
+  }
+
+  // The state that the start-up leaves, whatever stray bytes came in between.
+  static void ExpectStartUpState(const QJsonObject& State) {
+    EXPECT_EQ(State["address"].toInt(), 241);
+    EXPECT_EQ(State["muted"], QJsonValue(true));
+    const QJsonObject Coefficients = State["coefficients"].toObject();
+    EXPECT_EQ(Coefficients.size(), 12);
+    for (int Index = 0; Index < 12; ++Index)
+      EXPECT_EQ(Coefficients[QString::number(Index)].toInteger(), StartUpValues::Coefficients[Index]) << Index;
+    const QJsonObject Program = State["program"].toObject();
+    EXPECT_EQ(Program["start"].toInt(-1), 0);
+    QJsonArray Words;
+    for (std::uint32_t Word : StartUpValues::Program) Words.append(static_cast<qint64>(Word));
+    EXPECT_EQ(Program["words"].toArray(), Words);
+    const QJsonArray Codecs = State["codecs"].toArray();
+    ASSERT_EQ(Codecs.size(), 2);
+    const QJsonObject Codec0 = Codecs[0].toObject()["registers"].toObject();
+    const QJsonObject Codec1 = Codecs[1].toObject()["registers"].toObject();
+    EXPECT_EQ(Codec0.size(), 11);
+    EXPECT_EQ(Codec0["7"].toInt(), 70);
+    EXPECT_EQ(Codec1["7"].toInt(), 6);
+    EXPECT_EQ(Codec1["0"].toInt(), 279);
+    EXPECT_EQ(State["frames"].toObject(), (QJsonObject{{"command", 1 + 24 + 1}, {"codec", 2}}));
+  }
+
+  static inline std::string Before, After;
+  static inline const std::string Stray = "\x55\x66\x1B\x7E";
+  QTemporaryDir FDir;
+  int FFiles = 0;
+};
+
+TEST_F(CaptureTest, ACleanCaptureGivesItsStateAsJsonAndExitsZero) {
+  const BoardRun Run = RunBoard({"--decode", Save(Before + After), "--json"});
+  EXPECT_EQ(Run.Exit, 0) << Run.Err.toStdString();
+  EXPECT_EQ(Run.Out.count('\n'), 1) << "one JSON object, nothing else";
+  const QJsonObject State = ParseJson(Run.Out);
+  ExpectStartUpState(State);
+  EXPECT_EQ(State["errors"].toArray(), QJsonArray());
+}
+
+TEST_F(CaptureTest, AnErrorInTheMiddleIsReportedAtItsOffsetAndBothSidesAreDecoded) {
+  const QString Path = Save(Before + Stray + After);
+  const BoardRun Json = RunBoard({"--decode", Path, "--json"});
+  EXPECT_EQ(Json.Exit, 1);
+  const QJsonObject State = ParseJson(Json.Out);
+  ExpectStartUpState(State);
+  const QJsonArray Errors = State["errors"].toArray();
+  ASSERT_EQ(Errors.size(), 2);  // the stray bytes, then the bad pair 1B 7E
+  EXPECT_EQ(Errors[0].toObject()["offset"].toInteger(), static_cast<qint64>(Before.size()));
+  EXPECT_TRUE(Errors[0].toObject()["message"].toString().contains("0x55 between frames"));
+  EXPECT_EQ(Errors[1].toObject()["offset"].toInteger(), static_cast<qint64>(Before.size() + 3));
+  EXPECT_TRUE(Errors[1].toObject()["message"].toString().contains("0x7E after 1B"));
+
+  const BoardRun Text = RunBoard({"--decode", Path});
+  EXPECT_EQ(Text.Exit, 1);
+  const QList<QByteArray> Lines = Text.Out.split('\n');
+  // Two codec frames, the program, the error lines, 24 coefficient frames, the mute.
+  const qsizetype FrameLines = std::count_if(Lines.begin(), Lines.end(), [](const QByteArray& Line) { return Line.startsWith('@'); });
+  EXPECT_EQ(FrameLines, 2 + 1 + 2 + 24 + 1) << Text.Out.toStdString();
+  const QByteArray ErrorLine = "@" + QByteArray::number(static_cast<qint64>(Before.size())).rightJustified(6, '0') + " error:";
+  const qsizetype ErrorAt = Text.Out.indexOf(ErrorLine);
+  EXPECT_GT(ErrorAt, Text.Out.indexOf("program load of 5 words from 0x0000"));
+  EXPECT_LT(ErrorAt, Text.Out.indexOf("coefficient 0 (channel 1 gain) := 16870186"));
+  EXPECT_LT(Text.Out.indexOf("mute on"), Text.Out.indexOf("final state:"));
+  EXPECT_TRUE(Text.Out.contains("errors: 2"));
+}
+
+TEST_F(CaptureTest, ACaptureCutOffInAFrameIsAnError) {
+  const std::string Cut = Before + After.substr(0, After.size() - 3);
+  const BoardRun Run = RunBoard({"--decode", Save(Cut), "--json"});
+  EXPECT_EQ(Run.Exit, 1);
+  const QJsonArray Errors = ParseJson(Run.Out)["errors"].toArray();
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_EQ(Errors[0].toObject()["offset"].toInteger(), static_cast<qint64>(Cut.size()));
+  EXPECT_TRUE(Errors[0].toObject()["message"].toString().contains("cut off"));
+}
+
+TEST_F(CaptureTest, StandardInputIsReadForADash) {
+  const std::string Capture = Before + After;
+  const BoardRun Run = RunBoard({"--decode", "-", "--json"}, QByteArray(Capture.data(), static_cast<qsizetype>(Capture.size())));
+  EXPECT_EQ(Run.Exit, 0) << Run.Err.toStdString();
+  ExpectStartUpState(ParseJson(Run.Out));
+}
+
+TEST_F(CaptureTest, AnUnreadableFileExitsTwoWithTheReason) {
+  for (const QString& Path : {FDir.filePath("missing.bin"), FDir.path()}) {
+    SCOPED_TRACE(Path.toStdString());
+    const BoardRun Run = RunBoard({"--decode", Path, "--json"});
+    EXPECT_EQ(Run.Exit, 2);
+    EXPECT_TRUE(Run.Out.isEmpty()) << Run.Out.toStdString();
+    EXPECT_TRUE(Run.Err.contains(Path.toUtf8())) << Run.Err.toStdString();
+  }
+}
+
+TEST(BoardCommandLine, HelpListsTheOptions) {
+  const BoardRun Run = RunBoard({"--help"});
+  EXPECT_EQ(Run.Exit, 0);
+  for (const char* Option : {"--trace", "--decode", "--json", "--pace"}) EXPECT_TRUE(Run.Out.contains(Option)) << Option;
+}
+
+}  // namespace

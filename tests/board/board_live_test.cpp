@@ -1,0 +1,90 @@
+// The live board: the real binary on a pseudo-terminal, the real link
+// opening the device it names, and its trace telling what it decoded.
+#include <gtest/gtest.h>
+
+#include "tests/board/board_process.h"
+#include "tests/board/link_on_pty.h"
+
+using namespace velquor::test;
+
+namespace {
+
+class LiveBoard : public ::testing::Test {
+protected:
+  void Start(const QStringList& Arguments) {
+    ASSERT_TRUE(StartBoard(FBoard, Arguments));
+    ASSERT_TRUE(WaitForOutput(FBoard, FSeen, "\n")) << FBoard.readAllStandardError().toStdString();
+    FDevice = FSeen.left(FSeen.indexOf('\n')).toStdString();
+    ASSERT_EQ(FDevice.rfind("/dev/", 0), 0u) << FDevice;
+  }
+  void TearDown() override {
+    FBoard.terminate();
+    if (!FBoard.waitForFinished(5000)) FBoard.kill();
+    FBoard.waitForFinished();
+  }
+  bool Traced(const QByteArray& Text) { return WaitForOutput(FBoard, FSeen, Text); }
+
+  QProcess FBoard;
+  QByteArray FSeen;
+  std::string FDevice;
+};
+
+// The mixer's side: the real link on the board's device as COM1.
+struct Mixer {
+  explicit Mixer(const std::string& Device) : Table({Device}) {
+    Connected = ComBase.Connect(1);
+    Processor.SetAddress(LinkOnPty::BoardAddress);
+  }
+  ScopedPortTable Table;
+  TFPGACOMBase ComBase;
+  TFPGAVelquor Processor{&ComBase};
+  bool Connected = false;
+};
+
+TEST_F(LiveBoard, DecodesWhatTheLinkSendsToTheDeviceItPrints) {
+  Start({"--trace"});
+  Mixer Link(FDevice);
+  ASSERT_TRUE(Link.Connected);
+  Link.Processor.InitCodecs();
+  Link.Processor.WriteCoefficient(0, 16870186);
+  Link.Processor.SetMute(true);
+  EXPECT_TRUE(Traced("codec frame of 583 line states: codec 0 R15=0x000 codec 0 R0=0x117")) << FSeen.toStdString();
+  EXPECT_TRUE(Traced("codec 1 R7=0x006")) << FSeen.toStdString();
+  EXPECT_TRUE(Traced("coefficient 0 (channel 1 gain) := 16870186 (0x01016B2A, +0.05 dB)")) << FSeen.toStdString();
+  EXPECT_TRUE(Traced("mute on")) << FSeen.toStdString();
+  EXPECT_FALSE(FSeen.contains("error")) << FSeen.toStdString();
+}
+
+TEST_F(LiveBoard, ToleratesTheMixerClosingAndReopeningThePort) {
+  Start({"--trace"});
+  for (int Round = 0; Round < 3; ++Round) {
+    SCOPED_TRACE(Round);
+    Mixer Link(FDevice);
+    ASSERT_TRUE(Link.Connected);
+    Link.Processor.WriteCoefficient(Round, 0x01000000 + Round);
+    EXPECT_TRUE(Traced("coefficient " + QByteArray::number(Round) + " ")) << FSeen.toStdString();
+  }  // each round closes the port
+  // A second Connect on the same link closes and reopens it as well.
+  Mixer Link(FDevice);
+  ASSERT_TRUE(Link.Connected);
+  ASSERT_TRUE(Link.ComBase.Connect(1));
+  Link.Processor.SetMute(false);
+  EXPECT_TRUE(Traced("mute off")) << FSeen.toStdString();
+  EXPECT_EQ(FBoard.state(), QProcess::Running);
+}
+
+TEST_F(LiveBoard, APacedBoardStillDecodesEverything) {
+  Start({"--trace", "--pace"});
+  Mixer Link(FDevice);
+  ASSERT_TRUE(Link.Connected);
+  // About 12 KB: more than the pacer's burst and the line's buffers.
+  Link.Processor.BeginProgram(0);
+  for (std::uint32_t Word = 0; Word < 3000; ++Word) Link.Processor.ProgramWord(Word * 0x01010101u);
+  Link.Processor.EndProgram();
+  Link.Processor.SetMute(true);
+  EXPECT_TRUE(Traced("program load of 3000 words from 0x0000")) << FSeen.toStdString();
+  EXPECT_TRUE(Traced("mute on")) << FSeen.toStdString();
+  EXPECT_FALSE(FSeen.contains("error")) << FSeen.toStdString();
+}
+
+}  // namespace

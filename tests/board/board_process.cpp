@@ -1,0 +1,54 @@
+#include "tests/board/board_process.h"
+
+#include <QDeadlineTimer>
+#include <QProcessEnvironment>
+
+namespace velquor::test {
+
+namespace {
+constexpr int RunTimeoutMs = 30000;
+constexpr int ReadSliceMs = 100;
+
+void Prepare(QProcess& Board) {
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  Environment.insert("QT_QPA_PLATFORM", "offscreen");
+  Board.setProcessEnvironment(Environment);
+}
+}  // namespace
+
+BoardRun RunBoard(const QStringList& Arguments, const QByteArray& Input) {
+  QProcess Board;
+  Prepare(Board);
+  Board.start(VELQUOR_BOARD_BIN, Arguments);
+  BoardRun Run;
+  if (!Board.waitForStarted()) return Run;
+  Board.write(Input);
+  Board.closeWriteChannel();
+  if (!Board.waitForFinished(RunTimeoutMs)) {
+    Board.kill();
+    Board.waitForFinished();
+    return Run;
+  }
+  Run.Exit = Board.exitStatus() == QProcess::NormalExit ? Board.exitCode() : -1;
+  Run.Out = Board.readAllStandardOutput();
+  Run.Err = Board.readAllStandardError();
+  return Run;
+}
+
+bool StartBoard(QProcess& Board, const QStringList& Arguments) {
+  Prepare(Board);
+  Board.start(VELQUOR_BOARD_BIN, Arguments);
+  return Board.waitForStarted();
+}
+
+bool WaitForOutput(QProcess& Board, QByteArray& Seen, const QByteArray& Text, int TimeoutMs) {
+  QDeadlineTimer Deadline(TimeoutMs);
+  for (;;) {
+    Seen += Board.readAllStandardOutput();
+    if (Seen.contains(Text)) return true;
+    if (Deadline.hasExpired() || Board.state() == QProcess::NotRunning) return false;
+    Board.waitForReadyRead(ReadSliceMs);
+  }
+}
+
+}  // namespace velquor::test

@@ -1,0 +1,26 @@
+// Runs the real velquor_board binary for the tests, on Qt's offscreen
+// platform, either to completion (decoding a capture) or alongside the test
+// (the live board), reading what it prints.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+
+namespace velquor::test {
+
+struct BoardRun {
+  int Exit = -1;
+  QByteArray Out;
+  QByteArray Err;
+};
+
+// Runs velquor_board with Arguments, Input on its standard input, to its end.
+BoardRun RunBoard(const QStringList& Arguments, const QByteArray& Input = {});
+// Starts velquor_board with Arguments; false if it did not start.
+bool StartBoard(QProcess& Board, const QStringList& Arguments);
+// Reads Board's standard output into Seen until it holds Text (true) or
+// TimeoutMs pass (false).
+bool WaitForOutput(QProcess& Board, QByteArray& Seen, const QByteArray& Text, int TimeoutMs = 10000);
+
+}  // namespace velquor::test

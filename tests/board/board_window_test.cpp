@@ -1,0 +1,90 @@
+// The board's window shows the model's state: real widgets on the offscreen
+// platform, fed by what the real link sent.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include "board/board_window.h"
+#include "tests/board/link_on_pty.h"
+
+using namespace velquor::test;
+
+namespace {
+
+class BoardWindowTest : public ::testing::Test {
+protected:
+  QString Label(const char* Name) { return FWindow.findChild<QLabel*>(Name)->text(); }
+  QString Cell(const char* Table, int Row, int Column) {
+    const QTableWidgetItem* Item = FWindow.findChild<QTableWidget*>(Table)->item(Row, Column);
+    return Item ? Item->text() : QString();
+  }
+  void Feed(const std::string& Bytes) {
+    FModel.Feed(Bytes);
+    FWindow.Refresh();
+  }
+
+  TBoardModel FModel;
+  TBoardWindow FWindow{FModel, "/dev/pts/77"};
+};
+
+TEST_F(BoardWindowTest, ShowsTheStateTheStartUpLeaves) {
+  FWindow.show();
+  EXPECT_EQ(FWindow.windowTitle(), "Velquor Virtual Board");
+  EXPECT_EQ(Label("device"), "/dev/pts/77");
+  EXPECT_EQ(Label("mute"), "not set");
+  EXPECT_EQ(Cell("coefficients", 0, 2), QString::fromUtf8("\u2014"));
+
+  LinkOnPty Link;
+  ASSERT_TRUE(Link.Connected());
+  SendStartUp(Link.Processor());
+  Feed(Link.Take());
+
+  EXPECT_EQ(Label("address"), "0xF1");
+  EXPECT_EQ(Label("mute"), "on (output muted)");
+  EXPECT_EQ(Label("monitorRoute"), "channel 2");
+  EXPECT_EQ(Label("program"), "5 words from 0x0000");
+  EXPECT_EQ(Label("frames"), "26 command, 2 codec");
+  EXPECT_EQ(Label("errors"), "0");
+  // Index, role, value, hex, gain.
+  EXPECT_EQ(Cell("coefficients", 0, 1), "channel 1 gain");
+  EXPECT_EQ(Cell("coefficients", 0, 2), "16870186");
+  EXPECT_EQ(Cell("coefficients", 0, 3), "0x01016B2A");
+  EXPECT_EQ(Cell("coefficients", 0, 4), "+0.05 dB");
+  EXPECT_EQ(Cell("coefficients", 1, 4), "+12.00 dB");
+  EXPECT_EQ(Cell("coefficients", 4, 4), "off");
+  EXPECT_EQ(Cell("coefficients", 10, 1), "sum gain, second coefficient");
+  EXPECT_EQ(Cell("coefficients", 11, 3), "0x1B1B1B1B");
+  // Registers in the order the mixer writes them: reset first.
+  EXPECT_EQ(Cell("codec0", 0, 0), "15");
+  EXPECT_EQ(Cell("codec0", 0, 1), "reset");
+  EXPECT_EQ(Cell("codec0", 8, 1), "digital audio interface format");
+  EXPECT_EQ(Cell("codec0", 8, 2), "0x046 (70)");
+  EXPECT_EQ(Cell("codec1", 8, 2), "0x006 (6)");
+}
+
+TEST_F(BoardWindowTest, ListsErrorsAndRowsForCoefficientsBeyondTheMap) {
+  // Coefficient 200 (value 1.0), then a stray byte.
+  Feed(std::string("\x1B\x00\xF1\x00\x20\x00\x00\x00\x00\x01\x1B\x01", 12) +
+       std::string("\x1B\x00\xF1\x00\x20\x20\xC8\x01\x00\x00\x1B\x01", 12) + "\x55");
+  QTableWidget* Coefficients = FWindow.findChild<QTableWidget*>("coefficients");
+  ASSERT_EQ(Coefficients->rowCount(), 13);
+  EXPECT_EQ(Cell("coefficients", 12, 0), "200");
+  EXPECT_EQ(Cell("coefficients", 12, 1), "unused");
+  EXPECT_EQ(Cell("coefficients", 12, 4), "+0.00 dB");
+  EXPECT_EQ(Label("errors"), "1");
+  QListWidget* Errors = FWindow.findChild<QListWidget*>("errorList");
+  ASSERT_EQ(Errors->count(), 1);
+  EXPECT_TRUE(Errors->item(0)->text().startsWith("@000024 error: byte 0x55")) << Errors->item(0)->text().toStdString();
+}
+
+TEST_F(BoardWindowTest, AScheduledRefreshFollowsTheModel) {
+  FModel.Feed(std::string("\x1B\x00\xF1\x02\x00\x01\x1B\x01", 8));
+  FWindow.ScheduleRefresh();
+  EXPECT_EQ(Label("mute"), "not set");  // not yet: refreshes are gathered
+  QTRY_COMPARE(Label("mute"), QString("on (output muted)"));
+}
+
+}  // namespace
