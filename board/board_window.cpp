@@ -17,19 +17,27 @@
 namespace {
 
 const QString WindowTitle = "Velquor Virtual Board";
+constexpr int RowPadding = 6;
 const QString NotWritten = QString::fromUtf8("\u2014");
 // The registers the mixer sets, in the order it writes them.
 const int KnownRegisters[] = {15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 QString Text(const std::string& Value) { return QString::fromStdString(Value); }
 
-QTableWidget* NewTable(const QStringList& Headings, const QString& Name, QWidget* Parent) {
+// A read-only table tall enough to show VisibleRows rows without scrolling.
+QTableWidget* NewTable(const QStringList& Headings, const QString& Name, int VisibleRows, QWidget* Parent) {
   auto* Table = new QTableWidget(0, static_cast<int>(Headings.size()), Parent);
   Table->setObjectName(Name);
   Table->setHorizontalHeaderLabels(Headings);
-  Table->verticalHeader()->setVisible(false);
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Table->setWordWrap(false);
+  Table->verticalHeader()->setVisible(false);
+  const int RowHeight = Table->fontMetrics().height() + RowPadding;
+  Table->verticalHeader()->setDefaultSectionSize(RowHeight);
+  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   Table->horizontalHeader()->setStretchLastSection(true);
+  Table->setMinimumHeight(Table->horizontalHeader()->sizeHint().height() + VisibleRows * RowHeight +
+                          2 * Table->frameWidth() + RowPadding);
   return Table;
 }
 
@@ -81,23 +89,26 @@ TBoardWindow::TBoardWindow(const TBoardModel& Model, const QString& DevicePath, 
   FFrames = AddSummaryRow(Form, "Frames", "frames");
   FErrors = AddSummaryRow(Form, "Errors", "errors");
 
-  FCoefficients = NewTable({"Index", "Role", "Value", "Hex", "Gain"}, "coefficients", this);
+  FCoefficients = NewTable({"Index", "Role", "Value", "Hex", "Gain"}, "coefficients", board_roles::CoefficientCount, this);
   auto* Codecs = new QWidget(this);
   auto* CodecLayout = new QHBoxLayout(Codecs);
   CodecLayout->setContentsMargins(0, 0, 0, 0);
   for (int Codec = 0; Codec < TCodecSampler::CodecCount; ++Codec) {
-    FCodecs[Codec] = NewTable({"Register", "Role", "Value"}, QString("codec%1").arg(Codec), Codecs);
+    FCodecs[Codec] = NewTable({"Register", "Role", "Value"}, QString("codec%1").arg(Codec),
+                              static_cast<int>(std::size(KnownRegisters)), Codecs);
     CodecLayout->addWidget(Grouped(QString("Codec %1 registers").arg(Codec), FCodecs[Codec], Codecs));
   }
   FErrorList = new QListWidget(this);
   FErrorList->setObjectName("errorList");
 
+  auto* Top = new QHBoxLayout;
+  Top->addWidget(Grouped("Board", Summary, this));
+  Top->addWidget(Grouped("Stream errors", FErrorList, this), 1);
   auto* Layout = new QVBoxLayout(this);
-  Layout->addWidget(Grouped("Board", Summary, this));
-  Layout->addWidget(Grouped("Coefficients", FCoefficients, this), 2);
-  Layout->addWidget(Codecs, 2);
-  Layout->addWidget(Grouped("Stream errors", FErrorList, this), 1);
-  resize(900, 900);
+  Layout->addLayout(Top);
+  Layout->addWidget(Grouped("Coefficients", FCoefficients, this), 1);
+  Layout->addWidget(Codecs, 1);
+  resize(1000, 900);
   Refresh();
 }
 
