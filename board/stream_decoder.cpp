@@ -52,40 +52,22 @@ void TStreamDecoder::Finish() {
 }
 
 void TStreamDecoder::Step(std::uint8_t Byte) {
+  if (Byte == EscapeByte && MarkEscape()) return;
   switch (FState) {
     case TState::BetweenFrames:
-      if (Byte == EscapeByte) {
-        FMarkOffset = FOffset;
-        FState = TState::AfterMark;
-      } else {
-        Fail(FOffset, "byte " + HexByte(Byte) + " between frames (a frame begins with 1B)");
-      }
+      Fail(FOffset, "byte " + HexByte(Byte) + " between frames (a frame begins with 1B)");
       break;
     case TState::Hunting:
-      if (Byte == EscapeByte) {
-        FMarkOffset = FOffset;
-        FState = TState::AfterMark;
-      }
-      break;
+    case TState::SkipCommand:
+      break;  // skipped
     case TState::AfterMark:
       StepAfterMark(Byte);
       break;
     case TState::InCommand:
-      if (Byte == EscapeByte) {
-        FMarkOffset = FOffset;
-        FState = TState::CommandEscape;
-      } else {
-        AppendPayload(Byte);
-      }
+      AppendPayload(Byte);
       break;
     case TState::CommandEscape:
       StepCommandEscape(Byte, true);
-      break;
-    case TState::SkipCommand:
-      if (Byte == EscapeByte) {
-        FMarkOffset = FOffset;
-        FState = TState::SkipCommandEscape;
-      }
       break;
     case TState::SkipCommandEscape:
       StepCommandEscape(Byte, false);
@@ -97,6 +79,20 @@ void TStreamDecoder::Step(std::uint8_t Byte) {
       StepCodec(Byte, false);
       break;
   }
+}
+
+bool TStreamDecoder::MarkEscape() {
+  TState Next;
+  switch (FState) {
+    case TState::BetweenFrames:
+    case TState::Hunting: Next = TState::AfterMark; break;
+    case TState::InCommand: Next = TState::CommandEscape; break;
+    case TState::SkipCommand: Next = TState::SkipCommandEscape; break;
+    default: return false;  // the state itself decides what this 1B means
+  }
+  FMarkOffset = FOffset;
+  FState = Next;
+  return true;
 }
 
 void TStreamDecoder::StepAfterMark(std::uint8_t Byte) {

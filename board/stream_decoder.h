@@ -62,6 +62,9 @@ private:
   };
 
   void Step(std::uint8_t Byte);
+  // A 0x1B where it can only be a mark (between frames, or an escape inside
+  // a command frame): notes where it stood and moves on; false elsewhere.
+  bool MarkEscape();
   void StepAfterMark(std::uint8_t Byte);
   void StepCommandEscape(std::uint8_t Byte, bool Keeping);
   void StepCodec(std::uint8_t Byte, bool Keeping);

@@ -48,21 +48,30 @@ TEST_F(BoardWindowTest, ShowsTheStateTheStartUpLeaves) {
   EXPECT_EQ(Label("program"), "5 words from 0x0000");
   EXPECT_EQ(Label("frames"), "26 command, 2 codec");
   EXPECT_EQ(Label("errors"), "0");
-  // Index, role, value, hex, gain.
-  EXPECT_EQ(Cell("coefficients", 0, 1), "channel 1 gain");
-  EXPECT_EQ(Cell("coefficients", 0, 2), "16870186");
-  EXPECT_EQ(Cell("coefficients", 0, 3), "0x01016B2A");
-  EXPECT_EQ(Cell("coefficients", 0, 4), "+0.05 dB");
-  EXPECT_EQ(Cell("coefficients", 1, 4), "+12.00 dB");
-  EXPECT_EQ(Cell("coefficients", 4, 4), "off");
-  EXPECT_EQ(Cell("coefficients", 10, 1), "sum gain, second coefficient");
-  EXPECT_EQ(Cell("coefficients", 11, 3), "0x1B1B1B1B");
-  // Registers in the order the mixer writes them: reset first.
-  EXPECT_EQ(Cell("codec0", 0, 0), "15");
-  EXPECT_EQ(Cell("codec0", 0, 1), "reset");
-  EXPECT_EQ(Cell("codec0", 8, 1), "digital audio interface format");
-  EXPECT_EQ(Cell("codec0", 8, 2), "0x046 (70)");
-  EXPECT_EQ(Cell("codec1", 8, 2), "0x006 (6)");
+  const struct {
+    const char* Table;
+    int Row, Column;
+    const char* Text;
+  } Cells[] = {
+      // Index, role, value, hex, gain.
+      {"coefficients", 0, 1, "channel 1 gain"},
+      {"coefficients", 0, 2, "16870186"},
+      {"coefficients", 0, 3, "0x01016B2A"},
+      {"coefficients", 0, 4, "+0.05 dB"},
+      {"coefficients", 1, 4, "+12.00 dB"},
+      {"coefficients", 4, 4, "off"},
+      {"coefficients", 10, 1, "sum gain, second coefficient"},
+      {"coefficients", 11, 3, "0x1B1B1B1B"},
+      // Registers in the order the mixer writes them: reset first.
+      {"codec0", 0, 0, "15"},
+      {"codec0", 0, 1, "reset"},
+      {"codec0", 8, 1, "digital audio interface format"},
+      {"codec0", 8, 2, "0x046 (70)"},
+      {"codec1", 8, 2, "0x006 (6)"},
+  };
+  for (const auto& Expected : Cells)
+    EXPECT_EQ(Cell(Expected.Table, Expected.Row, Expected.Column), Expected.Text)
+        << Expected.Table << " row " << Expected.Row << " column " << Expected.Column;
 }
 
 TEST_F(BoardWindowTest, ListsErrorsAndRowsForCoefficientsBeyondTheMap) {
