@@ -1,7 +1,7 @@
 // The board's final state as one JSON object, for scripts that check a
 // capture: address, mute, the coefficients and codec registers written (keys
 // are decimal numbers as strings), the program, the frame counts and the
-// errors kept. Relies on Qt Core's JSON classes; the model itself has no Qt.
+// errors kept (the first TBoardState::MaxStoredErrors). Relies on Qt Core's JSON classes; the model itself has no Qt.
 #pragma once
 
 #include <QJsonObject>

@@ -5,7 +5,9 @@
 // decoder reads the byte after each 0x1B as the board's receiver does, hands
 // every complete frame to its listener and reports every grammar error with
 // the offset of the byte where it shows, then resynchronises on the next 0x1B
-// and goes on. It keeps its state between calls of Feed, so a stream fed in
+// and goes on. A frame start (1B 00, or 1B and a line state) where a frame is
+// still open is reported as that frame cut off, and the new frame begins
+// there; a frame that breaks is dropped whole. It keeps its state between calls of Feed, so a stream fed in
 // any pieces (one byte at a time included) decodes exactly as when fed whole.
 // Plain C++; it knows nothing of what a payload means.
 #pragma once
