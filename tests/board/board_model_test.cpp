@@ -4,7 +4,7 @@
 
 #include "board/board_model.h"
 #include "codec/codec_interface.h"
-#include "tests/board/hex_bytes.h"
+#include "tests/support/hex_bytes.h"
 
 using velquor::test::Bytes;
 

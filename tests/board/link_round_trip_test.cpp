@@ -10,7 +10,7 @@
 #include "board/codec_sampler.h"
 #include "board/stream_decoder.h"
 #include "codec/codec_interface.h"
-#include "tests/board/hex_bytes.h"
+#include "tests/support/hex_bytes.h"
 #include "tests/board/link_on_pty.h"
 
 using velquor::test::Hex;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/stream_decoder.h"
-#include "tests/board/hex_bytes.h"
+#include "tests/support/hex_bytes.h"
 
 using velquor::test::Bytes;
 using velquor::test::Hex;

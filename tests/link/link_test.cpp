@@ -3,29 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <cstdio>
 
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
 #include "serial/simple232.h"
+#include "tests/support/hex_bytes.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
 
+using velquor::test::Hex;
 using velquor::test::PseudoTerminal;
 using velquor::test::ScopedPortTable;
 
 namespace {
-
-std::string Hex(const std::string& bytes) {
-  std::string text;
-  char buffer[4];
-  for (unsigned char byte : bytes) {
-    std::snprintf(buffer, sizeof buffer, "%02X ", byte);
-    text += buffer;
-  }
-  if (!text.empty()) text.pop_back();
-  return text;
-}
 
 class LinkTest : public ::testing::Test {
 protected:

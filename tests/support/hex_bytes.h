@@ -1,4 +1,4 @@
-// Byte strings written as hex for the board's tests: "1B 00 F1" <-> bytes.
+// Byte strings written as hex for tests: "1B 00 F1" <-> bytes.
 #pragma once
 
 #include <cstdio>
