@@ -1,0 +1,81 @@
+// A mixer process for the tests that need two of them: it starts exactly as
+// the program entry does (QApplication, TfrmMain with its start-up, the second
+// never-shown port dialog form, the window shown), with the user's answers
+// given by TStartupAnswerer, and then takes orders on its standard input, one
+// a line, answering each on its standard output:
+//   (after start-up)  "listed <ports>", "message <text>", "open <0|1>", "ready"
+//   round             moves the Ch. 1 slider one step down: one coefficient round
+//   list              "listed <ports>" of a port dialog form created now
+//   quit              ends the message loop; also at the end of the input
+// The window's clock runs from far past the start-up guard once start-up is
+// over, so an order never falls into the guard.
+#include <QApplication>
+#include <QSlider>
+#include <QSocketNotifier>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+#include "app/mix_demo.h"
+#include "serial/comselect.h"
+#include "serial/simple232.h"
+#include "tests/faults/startup_answerer.h"
+
+namespace {
+
+// Where the window's clock stands once start-up is over: past the 50 ms guard.
+constexpr std::int64_t kAfterStartupMs = 1000;
+
+void Obey(const std::string& Order, TfrmMain& Window) {
+  if (Order == "round") {
+    auto* slider = Window.findChild<QSlider*>("tbCh1");
+    slider->setValue(slider->value() + 1);
+    std::cout << "done" << std::endl;
+  } else if (Order == "list") {
+    TfrmComSelect form;
+    std::cout << "listed " << velquor::faults::PortItems(form) << std::endl;
+  } else if (Order == "quit") {
+    QApplication::quit();
+  } else {
+    std::cout << "unknown " << Order << std::endl;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::int64_t clock = 0;
+  auto answerer = std::make_unique<velquor::faults::TStartupAnswerer>();
+  TfrmMain frmMain([&clock] { return clock; });
+  clock += kAfterStartupMs;
+  const velquor::faults::TStartupAnswers answers = answerer->Answers();
+  answerer.reset();
+  TfrmComSelect frmComSelect;
+  frmMain.show();
+
+  std::cout << "listed " << answers.ListedPorts << "\n"
+            << "message " << answers.Message << "\n"
+            << "open " << (ComHandle != win32::kInvalidHandle ? 1 : 0) << "\n"
+            << "ready" << std::endl;
+
+  std::string pending;
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char buffer[256];
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      input.setEnabled(false);
+      QApplication::quit();
+      return;
+    }
+    pending.append(buffer, static_cast<std::size_t>(n));
+    for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+      const std::string order = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      Obey(order, frmMain);
+    }
+  });
+  return app.exec();
+}

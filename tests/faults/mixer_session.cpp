@@ -1,0 +1,45 @@
+#include "tests/faults/mixer_session.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "app/mix_demo.h"
+#include "serial/simple232.h"
+
+namespace velquor::faults {
+
+namespace {
+// A clock value far from zero, and the step that leaves the start-up guard.
+constexpr std::int64_t kStartTick = 5000000;
+constexpr std::int64_t kAfterStartupMs = 1000;
+}  // namespace
+
+TMixerSession::TMixerSession(const std::vector<std::string>& PortTable) : FTable(PortTable), FTick(kStartTick) {}
+
+TMixerSession::~TMixerSession() {
+  FWindow.reset();
+  ComClose();
+}
+
+TStartupAnswers TMixerSession::Start() {
+  TStartupAnswerer answerer;
+  FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
+  FTick += kAfterStartupMs;
+  FWindow->show();
+  return answerer.Answers();
+}
+
+void TMixerSession::RunEvents(int Ms) {
+  QEventLoop loop;
+  QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+TBoardState DecodedByBoard(std::string_view Bytes) {
+  TBoardModel board;
+  board.Feed(Bytes);
+  board.Finish();
+  return board.State();
+}
+
+}  // namespace velquor::faults

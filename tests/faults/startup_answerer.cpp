@@ -1,0 +1,42 @@
+#include "tests/faults/startup_answerer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "serial/comselect.h"
+
+namespace velquor::faults {
+
+std::string PortItems(const TfrmComSelect& Form) {
+  std::string items;
+  for (int item = 0; item < Form.cbComPort->count(); ++item)
+    items += (item ? "," : "") + Form.cbComPort->itemText(item).toStdString();
+  return items;
+}
+
+TStartupAnswerer::TStartupAnswerer() : FTimer(std::make_unique<QTimer>()) {
+  FTimer->setInterval(0);
+  QObject::connect(FTimer.get(), &QTimer::timeout, [this] { AnswerModal(); });
+  FTimer->start();
+}
+
+TStartupAnswerer::~TStartupAnswerer() = default;
+
+void TStartupAnswerer::AnswerModal() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == FLastAnswered) return;
+  FLastAnswered = modal;
+  if (auto* dialog = qobject_cast<TfrmComSelect*>(modal)) {
+    FAnswers.DialogShown = true;
+    FAnswers.ListedPorts = PortItems(*dialog);
+    dialog->btOK->click();
+  } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    FAnswers.Message = box->text().toStdString();
+    box->accept();
+  }
+}
+
+}  // namespace velquor::faults
