@@ -88,7 +88,10 @@ void TfrmMain::CreateControls() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
-  QFont font("Tahoma");
+  // Where Tahoma is missing, a condensed face keeps the dB texts closest to
+  // the designed label widths.
+  QFont font;
+  font.setFamilies({"Tahoma", "DejaVu Sans Condensed", "Liberation Sans Narrow"});
   font.setPixelSize(kFontPixelHeight);
   setFont(font);
   if (QScreen* screen = QGuiApplication::primaryScreen())
