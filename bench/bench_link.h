@@ -1,0 +1,37 @@
+// The processor link of the benchmarks: TFPGACOMBase connected to a drained
+// pseudo-terminal as COM1 and TFPGAVelquor addressed as the mixer addresses
+// it, plus the two sends the mixer makes most: a coefficient round and the
+// program load. Relies on the link and the gain law as the window uses them.
+#pragma once
+
+#include "bench/drained_port.h"
+#include "link/fpga_com_base.h"
+#include "link/fpga_velquor.h"
+
+namespace velquor::bench {
+
+// Bytes on the wire: one round, and the whole start-up stream (two codec
+// frames of 585 bytes, the program frame of 180, seven rounds).
+constexpr std::uint64_t kRoundBytes = 288;
+constexpr int kStartupRounds = 7;
+constexpr std::uint64_t kStartupBytes = 2 * 585 + 180 + kStartupRounds * kRoundBytes;
+// Where the window puts every slider at start-up.
+constexpr int kStartupPosition = 166;
+
+struct TBenchLink {
+  // Keep decides whether the far end keeps the bytes (Port.Take) or counts them.
+  explicit TBenchLink(bool Keep = false);
+
+  TDrainedPort Port;
+  TFPGACOMBase ComBase;
+  TFPGAVelquor Processor{&ComBase};
+  bool Connected = false;  // COM1 opened
+};
+
+// The twelve coefficient writes of a round, every gain at the level of slider
+// Position and no monitor source chosen.
+void SendRound(TFPGAVelquor& Processor, int Position);
+// The program-load frame of the mixing program.
+void SendProgram(TFPGAVelquor& Processor);
+
+}  // namespace velquor::bench

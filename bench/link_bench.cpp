@@ -1,0 +1,115 @@
+// What the mixer spends in the processor for what goes on the wire, each to
+// a real pseudo-terminal whose far end a thread drains:
+//   BM_SliderRound    one coefficient round the way a slider key press makes
+//                     it: setValue on a slider of the real TfrmMain, past the
+//                     start-up guard (level, six labels, 12 writes, 24 frames,
+//                     72 port writes). The headline round figure.
+//   BM_LinkRound      the same 12 coefficient writes through TFPGAVelquor
+//                     alone, with the gain law, and no window.
+//   BM_StartupStream  the start-up stream's link part: both codec frames,
+//                     the program frame and seven rounds. The headline
+//                     start-up figure.
+//   BM_LineFloor      what the kernel alone takes for a round: the same 72
+//                     writes of the same sizes as plain write(2) calls on
+//                     the device, without the serial layers above them.
+//   BM_WindowStartup  the whole construction of TfrmMain, port dialog
+//                     (answered with OK at once) and listing included.
+// CPU time is that of the benchmark's own thread, so the drain is not in it.
+#include <QCoreApplication>
+#include <QSlider>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+#include "app/coefficient_map.h"
+#include "app/mix_demo.h"
+#include "bench/bench_link.h"
+#include "serial/simple232.h"
+#include "tests/faults/startup_answerer.h"
+
+namespace {
+
+using namespace velquor::bench;
+
+// A clock far past the start-up guard, so every setValue passes it.
+constexpr std::int64_t kFarPastStartup = 1000000;
+
+std::unique_ptr<TfrmMain> StartWindow(TfrmMain::TTickSource Clock) {
+  velquor::faults::TStartupAnswerer answerer;
+  return std::make_unique<TfrmMain>(std::move(Clock));
+}
+
+void BM_SliderRound(benchmark::State& State) {
+  TDrainedPort port;
+  std::int64_t clock = 0;
+  auto window = StartWindow([&clock] { return clock; });
+  clock = kFarPastStartup;
+  auto* slider = window->findChild<QSlider*>("tbCh1");
+  const std::uint64_t before = port.SettledBytes();
+  int position = kStartupPosition;
+  for (auto _ : State) {
+    position = position == kStartupPosition ? kStartupPosition + 1 : kStartupPosition;
+    slider->setValue(position);
+  }
+  if (port.SettledBytes() - before != State.iterations() * kRoundBytes) State.SkipWithError("rounds did not arrive");
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * kRoundBytes));
+}
+BENCHMARK(BM_SliderRound)->Unit(benchmark::kMicrosecond);
+
+void BM_LinkRound(benchmark::State& State) {
+  TBenchLink link;
+  if (!link.Connected) State.SkipWithError("no port");
+  const std::uint64_t before = link.Port.SettledBytes();
+  for (auto _ : State) SendRound(link.Processor, kStartupPosition);
+  if (link.Port.SettledBytes() - before != State.iterations() * kRoundBytes)
+    State.SkipWithError("rounds did not arrive");
+}
+BENCHMARK(BM_LinkRound)->Unit(benchmark::kMicrosecond);
+
+void BM_LineFloor(benchmark::State& State) {
+  TDrainedPort port;
+  const int fd = open(port.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) State.SkipWithError("no device");
+  // One coefficient write: start marker, value payload, end marker, start
+  // marker, index payload, end marker.
+  constexpr std::size_t kPieces[] = {2, 8, 2, 2, 8, 2};
+  const char bytes[8] = {};
+  bool written = true;
+  for (auto _ : State)
+    for (int index = 0; index < kCoefficientCount; ++index)
+      for (std::size_t piece : kPieces) written &= write(fd, bytes, piece) == static_cast<ssize_t>(piece);
+  if (!written) State.SkipWithError("a write failed");
+  if (fd >= 0) close(fd);
+}
+BENCHMARK(BM_LineFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_StartupStream(benchmark::State& State) {
+  TBenchLink link;
+  if (!link.Connected) State.SkipWithError("no port");
+  const std::uint64_t before = link.Port.SettledBytes();
+  for (auto _ : State) {
+    link.Processor.InitCodecs();
+    SendProgram(link.Processor);
+    for (int round = 0; round < kStartupRounds; ++round) SendRound(link.Processor, kStartupPosition);
+  }
+  if (link.Port.SettledBytes() - before != State.iterations() * kStartupBytes)
+    State.SkipWithError("the stream did not arrive");
+}
+BENCHMARK(BM_StartupStream)->Unit(benchmark::kMicrosecond);
+
+void BM_WindowStartup(benchmark::State& State) {
+  TDrainedPort port;
+  for (auto _ : State) {
+    auto window = StartWindow(&TfrmMain::SteadyMilliseconds);
+    State.PauseTiming();
+    if (ComHandle == win32::kInvalidHandle) State.SkipWithError("the window opened no port");
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_WindowStartup)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

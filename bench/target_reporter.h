@@ -1,0 +1,27 @@
+// Google Benchmark's console report, followed by a summary that sets each
+// headline figure beside its target: CPU time per iteration for the link and
+// start-up benchmarks, bytes per second for the decoder. A missed target is
+// printed as such; nothing fails on it (the figures are for reading, not
+// for a test). Relies on the benchmark names of this folder.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+namespace velquor::bench {
+
+class TTargetReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& Reports) override;
+  void Finalize() override;
+
+private:
+  struct TFigure {
+    std::string Name;
+    double Value;  // microseconds of CPU time, or MB/s for a rate
+  };
+  std::vector<TFigure> FFigures;
+};
+
+}  // namespace velquor::bench
