@@ -12,8 +12,10 @@ namespace velquor::faults {
 
 std::string PortItems(const TfrmComSelect& Form) {
   std::string items;
-  for (int item = 0; item < Form.cbComPort->count(); ++item)
-    items += (item ? "," : "") + Form.cbComPort->itemText(item).toStdString();
+  for (int item = 0; item < Form.cbComPort->count(); ++item) {
+    if (item > 0) items += ',';
+    items += Form.cbComPort->itemText(item).toStdString();
+  }
   return items;
 }
 
