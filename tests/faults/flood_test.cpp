@@ -41,7 +41,14 @@ constexpr std::uint64_t kWarmUpBytes = 256 * 1024;
 // A copy of the flood kept anywhere would exceed these by far.
 constexpr std::size_t kPortHeapGrowthLimit = 1 * kMiB;
 constexpr std::size_t kWindowHeapGrowthLimit = 256 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks (every poll's read buffer) in its
+// quarantine, resident, so there the resident size grows by about the flood
+// plus shadow; the heap figure above is the exact check.
+constexpr long kResidentGrowthLimitKb = 32 * 1024;
+#else
 constexpr long kResidentGrowthLimitKb = 20 * 1024;
+#endif
 constexpr milliseconds kFloodLimit{25000};
 constexpr int kIdlePollWaitUs = 200;
 constexpr int kEventSliceMs = 20;
