@@ -16,6 +16,10 @@ namespace {
 
 using namespace velquor::bench;
 
+// Runs of each benchmark; the median is its figure (the pseudo-terminal's
+// cost swings with what else the machine does).
+constexpr int kRepetitions = 5;
+
 constexpr std::size_t kCaptureBytes = 10 * 1024 * 1024;
 constexpr std::size_t kPieceBytes = 4096;
 // Slider positions of the session's rounds, a different gain each.
@@ -60,6 +64,6 @@ void BM_BoardDecode(benchmark::State& State) {
   State.counters["frames"] = static_cast<double>(frames);
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * capture.size()));
 }
-BENCHMARK(BM_BoardDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardDecode)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 }  // namespace

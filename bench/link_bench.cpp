@@ -33,6 +33,10 @@ namespace {
 
 using namespace velquor::bench;
 
+// Runs of each benchmark; the median is its figure (the pseudo-terminal's
+// cost swings with what else the machine does).
+constexpr int kRepetitions = 5;
+
 // A clock far past the start-up guard, so every setValue passes it.
 constexpr std::int64_t kFarPastStartup = 1000000;
 
@@ -56,7 +60,7 @@ void BM_SliderRound(benchmark::State& State) {
   if (port.SettledBytes() - before != State.iterations() * kRoundBytes) State.SkipWithError("rounds did not arrive");
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * kRoundBytes));
 }
-BENCHMARK(BM_SliderRound)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SliderRound)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 void BM_LinkRound(benchmark::State& State) {
   TBenchLink link;
@@ -66,7 +70,7 @@ void BM_LinkRound(benchmark::State& State) {
   if (link.Port.SettledBytes() - before != State.iterations() * kRoundBytes)
     State.SkipWithError("rounds did not arrive");
 }
-BENCHMARK(BM_LinkRound)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinkRound)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 void BM_LineFloor(benchmark::State& State) {
   TDrainedPort port;
@@ -83,7 +87,7 @@ void BM_LineFloor(benchmark::State& State) {
   if (!written) State.SkipWithError("a write failed");
   if (fd >= 0) close(fd);
 }
-BENCHMARK(BM_LineFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineFloor)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 void BM_StartupStream(benchmark::State& State) {
   TBenchLink link;
@@ -97,7 +101,7 @@ void BM_StartupStream(benchmark::State& State) {
   if (link.Port.SettledBytes() - before != State.iterations() * kStartupBytes)
     State.SkipWithError("the stream did not arrive");
 }
-BENCHMARK(BM_StartupStream)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartupStream)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 void BM_WindowStartup(benchmark::State& State) {
   TDrainedPort port;
@@ -110,6 +114,6 @@ void BM_WindowStartup(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_WindowStartup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowStartup)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -35,7 +35,9 @@ const TTarget* TargetOf(const std::string& Name) {
 void TTargetReporter::ReportRuns(const std::vector<Run>& Reports) {
   ConsoleReporter::ReportRuns(Reports);
   for (const Run& run : Reports) {
-    if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+    // With repetitions, the median stands for the benchmark.
+    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    if (run.error_occurred || !(median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))) continue;
     const TTarget* target = TargetOf(run.benchmark_name());
     if (!target) continue;
     double value = 0.0;

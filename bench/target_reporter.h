@@ -2,7 +2,8 @@
 // headline figure beside its target: CPU time per iteration for the link and
 // start-up benchmarks, bytes per second for the decoder. A missed target is
 // printed as such; nothing fails on it (the figures are for reading, not
-// for a test). Relies on the benchmark names of this folder.
+// for a test). With repetitions the figure is the median of them. Relies
+// on the benchmark names of this folder.
 #pragma once
 
 #include <benchmark/benchmark.h>
