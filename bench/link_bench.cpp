@@ -27,7 +27,7 @@
 #include "app/mix_demo.h"
 #include "bench/bench_link.h"
 #include "serial/simple232.h"
-#include "tests/faults/startup_answerer.h"
+#include "tests/support/startup_answerer.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ constexpr int kRepetitions = 5;
 constexpr std::int64_t kFarPastStartup = 1000000;
 
 std::unique_ptr<TfrmMain> StartWindow(TfrmMain::TTickSource Clock) {
-  velquor::faults::TStartupAnswerer answerer;
+  velquor::test::TStartupAnswerer answerer;
   return std::make_unique<TfrmMain>(std::move(Clock));
 }
 

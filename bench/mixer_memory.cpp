@@ -10,14 +10,14 @@
 #include "bench/drained_port.h"
 #include "bench/peak_report.h"
 #include "serial/comselect.h"
-#include "tests/faults/startup_answerer.h"
+#include "tests/support/startup_answerer.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Velquor Mixer Demo");
   velquor::bench::TDrainedPort port;
-  auto answerer = std::make_unique<velquor::faults::TStartupAnswerer>();
+  auto answerer = std::make_unique<velquor::test::TStartupAnswerer>();
   TfrmMain frmMain;
   answerer.reset();
   TfrmComSelect frmComSelect;

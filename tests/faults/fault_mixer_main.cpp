@@ -20,7 +20,7 @@
 #include "app/mix_demo.h"
 #include "serial/comselect.h"
 #include "serial/simple232.h"
-#include "tests/faults/startup_answerer.h"
+#include "tests/support/startup_answerer.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void Obey(const std::string& Order, TfrmMain& Window) {
     std::cout << "done" << std::endl;
   } else if (Order == "list") {
     TfrmComSelect form;
-    std::cout << "listed " << velquor::faults::PortItems(form) << std::endl;
+    std::cout << "listed " << velquor::test::PortItems(form) << std::endl;
   } else if (Order == "quit") {
     QApplication::quit();
   } else {
@@ -47,10 +47,10 @@ void Obey(const std::string& Order, TfrmMain& Window) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::int64_t clock = 0;
-  auto answerer = std::make_unique<velquor::faults::TStartupAnswerer>();
+  auto answerer = std::make_unique<velquor::test::TStartupAnswerer>();
   TfrmMain frmMain([&clock] { return clock; });
   clock += kAfterStartupMs;
-  const velquor::faults::TStartupAnswers answers = answerer->Answers();
+  const velquor::test::TStartupAnswers answers = answerer->Answers();
   answerer.reset();
   TfrmComSelect frmComSelect;
   frmMain.show();

@@ -22,7 +22,7 @@ TMixerSession::~TMixerSession() {
 }
 
 TStartupAnswers TMixerSession::Start() {
-  TStartupAnswerer answerer;
+  velquor::test::TStartupAnswerer answerer;
   FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
   FTick += kAfterStartupMs;
   FWindow->show();

@@ -16,10 +16,12 @@
 
 #include "app/mix_demo.h"
 #include "board/board_model.h"
-#include "tests/faults/startup_answerer.h"
+#include "tests/support/startup_answerer.h"
 #include "tests/support/port_table_env.h"
 
 namespace velquor::faults {
+
+using velquor::test::TStartupAnswers;
 
 // Two codec frames of 585 bytes, the program frame of 180, seven rounds.
 constexpr std::size_t kCodecFrameBytes = 585;

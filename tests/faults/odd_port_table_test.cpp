@@ -15,12 +15,14 @@
 #include "serial/simple232.h"
 #include "tests/faults/mixer_session.h"
 #include "tests/faults/scratch_folder.h"
-#include "tests/faults/startup_answerer.h"
+#include "tests/support/startup_answerer.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
 
 using namespace velquor::faults;
+using velquor::test::PortItems;
 using velquor::test::PseudoTerminal;
+using velquor::test::TStartupAnswers;
 using velquor::test::ScopedPortTable;
 
 namespace {

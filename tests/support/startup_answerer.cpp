@@ -1,4 +1,4 @@
-#include "tests/faults/startup_answerer.h"
+#include "tests/support/startup_answerer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -8,7 +8,7 @@
 
 #include "serial/comselect.h"
 
-namespace velquor::faults {
+namespace velquor::test {
 
 std::string PortItems(const TfrmComSelect& Form) {
   std::string items;
@@ -41,4 +41,4 @@ void TStartupAnswerer::AnswerModal() {
   }
 }
 
-}  // namespace velquor::faults
+}  // namespace velquor::test

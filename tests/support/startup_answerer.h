@@ -15,7 +15,7 @@
 class QTimer;
 class TfrmComSelect;
 
-namespace velquor::faults {
+namespace velquor::test {
 
 struct TStartupAnswers {
   bool DialogShown = false;
@@ -43,4 +43,4 @@ private:
   TStartupAnswers FAnswers;
 };
 
-}  // namespace velquor::faults
+}  // namespace velquor::test
