@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <string>
@@ -288,7 +289,11 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written,
   DWORD done = 0;
   if (written) *written = 0;
   if (fd < 0) return Fail(EBADF);
-  SigpipeBlock sigpipe;
+  // Only a pipe without a reader raises SIGPIPE, and a port opened for reading
+  // too holds its own read end; so only a write-only handle needs the guard,
+  // which costs three signal calls per write.
+  std::optional<SigpipeBlock> sigpipe;
+  if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) sigpipe.emplace();
   while (done < toWrite) {
     ssize_t n = ::write(fd, static_cast<const char*>(buffer) + done, toWrite - done);
     if (n < 0 && errno == EINTR) continue;
@@ -299,7 +304,7 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written,
       continue;
     }
     if (n <= 0) {
-      if (n < 0 && errno == EPIPE) sigpipe.Raised();
+      if (n < 0 && errno == EPIPE && sigpipe) sigpipe->Raised();
       if (written) *written = done;
       return Fail(n == 0 ? EIO : errno);
     }

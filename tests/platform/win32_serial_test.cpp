@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -114,6 +115,26 @@ TEST_F(Win32SerialTest, ReadFileTakesExactlyTheBytesAskedFor) {
   ASSERT_NE(win32::ClearCommError(handle, &errors, &stat), 0);
   EXPECT_EQ(stat.cbInQue, 6u);
   win32::CloseHandle(handle);
+}
+
+TEST(Win32SerialPipeTest, AWriteToAPipeWhoseReaderWentAwayFailsWithoutASignal) {
+  char folder[] = "/tmp/velquor-fifoXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/port";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  ScopedPortTable table({path});
+  int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  win32::HANDLE handle = win32::CreateFileA("COM1", win32::GENERIC_WRITE, 0, nullptr, win32::OPEN_EXISTING,
+                                            win32::FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(handle, win32::kInvalidHandle);
+  close(reader);
+  win32::DWORD written = 99;
+  EXPECT_EQ(win32::WriteFile(handle, "lost", 4, &written, nullptr), 0);  // SIGPIPE would end the test here
+  EXPECT_EQ(written, 0u);
+  win32::CloseHandle(handle);
+  unlink(path.c_str());
+  rmdir(folder);
 }
 
 }  // namespace
