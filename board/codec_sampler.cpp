@@ -30,17 +30,25 @@ void TCodecSampler::Apply(std::uint8_t LineState, std::uint64_t Offset) {
       Shift.Word = ((Shift.Word << 1) | ((After & DataBit) ? 1u : 0u)) & WordMask;
       if (Shift.Bits < BitCountBound) ++Shift.Bits;
     }
-    if (!Rose(Before, After, Select)) continue;
-    if (Shift.Bits == WordBits) {
-      FListener.OnRegisterWrite(Offset, Codec, static_cast<int>(Shift.Word >> RegisterShift),
-                                static_cast<int>(Shift.Word & ValueMask));
-    } else {
-      const std::string Count = Shift.Bits >= BitCountBound ? "too many bits"
-                                : Shift.Bits == 1         ? "1 bit"
-                                                          : std::to_string(Shift.Bits) + " bits";
-      FListener.OnCodecError(Offset, "chip select of codec " + std::to_string(Codec) + " rose after " + Count +
-                                         " (a register write is 16 bits)");
-    }
-    Shift = TShiftRegister{};
+    if (Rose(Before, After, Select)) EndWord(Codec, Offset);
   }
+}
+
+void TCodecSampler::EndWord(int Codec, std::uint64_t Offset) {
+  TShiftRegister& Shift = FCodec[Codec];
+  if (Shift.Bits == WordBits) {
+    FListener.OnRegisterWrite(Offset, Codec, static_cast<int>(Shift.Word >> RegisterShift),
+                              static_cast<int>(Shift.Word & ValueMask));
+  } else {
+    const std::string Count = Shift.Bits >= BitCountBound ? "too many bits"
+                              : Shift.Bits == 1         ? "1 bit"
+                                                        : std::to_string(Shift.Bits) + " bits";
+    FListener.OnCodecError(Offset, "chip select of codec " + std::to_string(Codec) + " rose after " + Count +
+                                       " (a register write is 16 bits)");
+  }
+  Shift = TShiftRegister{};
+}
+
+void TCodecSampler::Apply(std::string_view LineStates, std::uint64_t FirstOffset) {
+  for (std::size_t i = 0; i < LineStates.size(); ++i) Apply(static_cast<std::uint8_t>(LineStates[i]), FirstOffset + i);
 }

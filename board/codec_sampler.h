@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Receives the writes and errors the sampler finds, in line-state order.
 class TCodecListener {
@@ -37,6 +38,9 @@ public:
   // then a rising clock (a bit for every codec whose select is now low), then
   // a rising chip select (the word ends). Never fails; errors go to the listener.
   void Apply(std::uint8_t LineState, std::uint64_t Offset);
+  // Applies each of LineStates in turn, the first at FirstOffset, the next
+  // at FirstOffset + 1, and so on.
+  void Apply(std::string_view LineStates, std::uint64_t FirstOffset);
   // The levels of the four lines now, as a line-state code.
   std::uint8_t Lines() const { return FLines; }
 
@@ -45,6 +49,10 @@ private:
     std::uint32_t Word = 0;
     std::uint32_t Bits = 0;  // counted up to a bound, so it cannot wrap
   };
+
+  // The chip select of Codec rose at Offset: reports the word shifted in
+  // (a write, or an error when it is not 16 bits) and clears it.
+  void EndWord(int Codec, std::uint64_t Offset);
 
   TCodecListener& FListener;
   std::uint8_t FLines;
