@@ -1,7 +1,6 @@
 #include "board/board_model.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "board/board_roles.h"
 
@@ -30,20 +29,92 @@ std::uint32_t WordAt(const std::string& Payload, std::size_t Index) {
   return Word;
 }
 
+// "1B": one byte as two upper-case hex digits.
+std::string HexDigits(std::uint8_t Byte) { return HexByte(Byte).substr(2); }
+
 std::string Quote(const std::string& Payload) {
   std::string Text;
   const std::size_t Shown = std::min(Payload.size(), QuotedPayloadBytes);
-  for (std::size_t i = 0; i < Shown; ++i) Text += (i ? " " : "") + HexByte(ByteAt(Payload, i)).substr(2);
+  for (std::size_t i = 0; i < Shown; ++i) {
+    if (i > 0) Text += ' ';
+    Text += HexDigits(ByteAt(Payload, i));
+  }
   if (Payload.size() > Shown) Text += " ...";
   return Text;
 }
 
 std::string Hex16(std::uint16_t Value) {
-  return "0x" + HexByte(static_cast<std::uint8_t>(Value >> 8)).substr(2) +
-         HexByte(static_cast<std::uint8_t>(Value)).substr(2);
+  return "0x" + HexDigits(static_cast<std::uint8_t>(Value >> 8)) + HexDigits(static_cast<std::uint8_t>(Value));
 }
 
 }  // namespace
+
+struct TBoardModel::TCommandEffect {
+  enum class TKind { Mute, CoefficientValue, Coefficient, ProgramLoad };
+  TKind Kind = TKind::Mute;
+  bool MuteOn = false;
+  int Index = 0;             // of the coefficient stored
+  std::int32_t Value = 0;    // the coefficient value written or stored
+  std::size_t WordCount = 0; // of the program loaded, from Start
+  std::uint16_t Start = 0;
+
+  std::string Text() const {
+    switch (Kind) {
+      case TKind::Mute:
+        return MuteOn ? "mute on" : "mute off";
+      case TKind::CoefficientValue:
+        return "coefficient value " + board_roles::Hex32(static_cast<std::uint32_t>(Value)) + " (" +
+               std::to_string(Value) + ")";
+      case TKind::Coefficient:
+        return "coefficient " + std::to_string(Index) + " (" + board_roles::CoefficientRole(Index) +
+               ") := " + std::to_string(Value) + " (" + board_roles::Hex32(static_cast<std::uint32_t>(Value)) + ", " +
+               board_roles::GainDbText(Value) + ")";
+      case TKind::ProgramLoad:
+        return "program load of " + std::to_string(WordCount) + " words from " + Hex16(Start);
+    }
+    return {};
+  }
+};
+
+struct TBoardModel::TCommandFault {
+  enum class TKind {
+    TooShort, UnknownCommand,     // any command
+    MuteShape, MuteByte,          // mute
+    WriteShape, WordCount,        // any write
+    ProgramTooLong,               // program load
+    IndexWord, NoValue,           // coefficient index at 0x2020
+  };
+  TKind Kind = TKind::TooShort;
+  std::uint8_t Byte = 0;      // the unknown command byte, or the mute byte
+  std::uint16_t Address = 0;  // written with the wrong word count
+  std::size_t WordCount = 0;
+  std::uint32_t Word = 0;     // the word at 0x2020 that picks no coefficient
+
+  std::string Text() const {
+    switch (Kind) {
+      case TKind::TooShort:
+        return "too short for any command";
+      case TKind::UnknownCommand:
+        return "unknown command byte " + HexByte(Byte) + " (known: 00 write, 02 mute)";
+      case TKind::MuteShape:
+        return "a mute payload is A, 02, 00, M";
+      case TKind::MuteByte:
+        return "mute byte " + HexByte(Byte) + " (01 mutes, 00 unmutes)";
+      case TKind::WriteShape:
+        return "a write is A, 00, a 16-bit address, then 4 bytes per word";
+      case TKind::WordCount:
+        return "a write to " + Hex16(Address) + " carries one word, not " + std::to_string(WordCount);
+      case TKind::ProgramTooLong:
+        return "a program of " + std::to_string(WordCount) + " words is more than the " +
+               std::to_string(TBoardState::MaxProgramWords) + " words kept";
+      case TKind::IndexWord:
+        return "the word at 0x2020 is 0x100 + a coefficient index, not " + board_roles::Hex32(Word);
+      case TKind::NoValue:
+        return "no coefficient value written to 0x2000 before this index";
+    }
+    return {};
+  }
+};
 
 TBoardModel::TBoardModel() : FDecoder(*this), FSampler(*this) {}
 
@@ -55,117 +126,138 @@ void TBoardModel::Finish() { FDecoder.Finish(); }
 
 void TBoardModel::OnCommandFrame(std::uint64_t Offset, const std::string& Payload) {
   ++FState.CommandFrames;
-  std::string Error;
-  std::optional<std::string> Description = ApplyCommand(Payload, Error);
-  if (!Description) {
-    AddError(Offset, "command frame of " + std::to_string(Payload.size()) + " bytes (" + Quote(Payload) +
-                         ") fits no command: " + Error);
+  TCommandEffect Effect;
+  TCommandFault Fault;
+  if (!ApplyCommand(Payload, Effect, Fault)) {
+    if (CountError())
+      RecordError({Offset, "command frame of " + std::to_string(Payload.size()) + " bytes (" + Quote(Payload) +
+                               ") fits no command: " + Fault.Text()});
     return;
   }
   FState.Address = ByteAt(Payload, 0);
-  if (FObserver) FObserver->OnFrame(Offset, *Description);
+  if (FObserver) FObserver->OnFrame(Offset, Effect.Text());
 }
 
 void TBoardModel::OnCodecFrame(std::uint64_t Offset, const std::string& LineStates) {
   ++FState.CodecFrames;
   FCodecWrites.clear();
-  for (std::size_t i = 0; i < LineStates.size(); ++i)
-    FSampler.Apply(static_cast<std::uint8_t>(LineStates[i]), Offset + 1 + i);
+  FSampler.Apply(LineStates, Offset + 1);
   if (FObserver)
     FObserver->OnFrame(Offset, "codec frame of " + std::to_string(LineStates.size()) + " line states:" +
                                    (FCodecWrites.empty() ? std::string(" no register write") : FCodecWrites));
 }
 
-void TBoardModel::OnStreamError(std::uint64_t Offset, const std::string& Message) { AddError(Offset, Message); }
+void TBoardModel::OnStreamError(std::uint64_t Offset, const std::string& Message) {
+  if (CountError()) RecordError({Offset, Message});
+}
 
 void TBoardModel::OnRegisterWrite(std::uint64_t, int Codec, int Register, int Value) {
   FState.CodecRegisters[static_cast<std::size_t>(Codec)][Register] = Value;
-  FCodecWrites += " codec " + std::to_string(Codec) + " R" + std::to_string(Register) + "=" +
-                  board_roles::HexRegister(Value);
+  if (FObserver)
+    FCodecWrites += " codec " + std::to_string(Codec) + " R" + std::to_string(Register) + "=" +
+                    board_roles::HexRegister(Value);
 }
 
-void TBoardModel::OnCodecError(std::uint64_t Offset, const std::string& Message) { AddError(Offset, Message); }
+void TBoardModel::OnCodecError(std::uint64_t Offset, const std::string& Message) {
+  if (CountError()) RecordError({Offset, Message});
+}
 
-std::optional<std::string> TBoardModel::ApplyCommand(const std::string& Payload, std::string& Error) {
+bool TBoardModel::ApplyCommand(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault) {
   if (Payload.size() < 2) {
-    Error = "too short for any command";
-    return std::nullopt;
+    Fault.Kind = TCommandFault::TKind::TooShort;
+    return false;
   }
   switch (ByteAt(Payload, 1)) {
     case MuteCommand:
-      return ApplyMute(Payload, Error);
+      return ApplyMute(Payload, Effect, Fault);
     case WriteCommand:
-      return ApplyWrite(Payload, Error);
+      return ApplyWrite(Payload, Effect, Fault);
     default:
-      Error = "unknown command byte " + HexByte(ByteAt(Payload, 1)) + " (known: 00 write, 02 mute)";
-      return std::nullopt;
+      Fault.Kind = TCommandFault::TKind::UnknownCommand;
+      Fault.Byte = ByteAt(Payload, 1);
+      return false;
   }
 }
 
-std::optional<std::string> TBoardModel::ApplyMute(const std::string& Payload, std::string& Error) {
+bool TBoardModel::ApplyMute(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault) {
   if (Payload.size() != MutePayloadSize || ByteAt(Payload, 2) != 0x00) {
-    Error = "a mute payload is A, 02, 00, M";
-    return std::nullopt;
+    Fault.Kind = TCommandFault::TKind::MuteShape;
+    return false;
   }
   const std::uint8_t M = ByteAt(Payload, 3);
   if (M != MuteOn && M != MuteOff) {
-    Error = "mute byte " + HexByte(M) + " (01 mutes, 00 unmutes)";
-    return std::nullopt;
+    Fault.Kind = TCommandFault::TKind::MuteByte;
+    Fault.Byte = M;
+    return false;
   }
   FState.Muted = M == MuteOn;
-  return std::string(M == MuteOn ? "mute on" : "mute off");
+  Effect.Kind = TCommandEffect::TKind::Mute;
+  Effect.MuteOn = M == MuteOn;
+  return true;
 }
 
-std::optional<std::string> TBoardModel::ApplyWrite(const std::string& Payload, std::string& Error) {
+bool TBoardModel::ApplyWrite(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault) {
   if (Payload.size() < WriteHeaderSize || (Payload.size() - WriteHeaderSize) % WordSize != 0) {
-    Error = "a write is A, 00, a 16-bit address, then 4 bytes per word";
-    return std::nullopt;
+    Fault.Kind = TCommandFault::TKind::WriteShape;
+    return false;
   }
   const auto Address = static_cast<std::uint16_t>(ByteAt(Payload, 2) << 8 | ByteAt(Payload, 3));
   const std::size_t WordCount = (Payload.size() - WriteHeaderSize) / WordSize;
   if (Address == CoefficientValueAddress || Address == CoefficientIndexAddress) {
     if (WordCount != 1) {
-      Error = "a write to " + Hex16(Address) + " carries one word, not " + std::to_string(WordCount);
-      return std::nullopt;
+      Fault.Kind = TCommandFault::TKind::WordCount;
+      Fault.Address = Address;
+      Fault.WordCount = WordCount;
+      return false;
     }
     const std::uint32_t Word = WordAt(Payload, WriteHeaderSize);
-    if (Address == CoefficientIndexAddress) return ApplyCoefficientIndex(Word, Error);
+    if (Address == CoefficientIndexAddress) return ApplyCoefficientIndex(Word, Effect, Fault);
     FState.CoefficientValue = static_cast<std::int32_t>(Word);
-    return "coefficient value " + board_roles::Hex32(Word) + " (" + std::to_string(*FState.CoefficientValue) + ")";
+    Effect.Kind = TCommandEffect::TKind::CoefficientValue;
+    Effect.Value = *FState.CoefficientValue;
+    return true;
   }
   if (WordCount > TBoardState::MaxProgramWords) {
-    Error = "a program of " + std::to_string(WordCount) + " words is more than the " +
-            std::to_string(TBoardState::MaxProgramWords) + " words kept";
-    return std::nullopt;
+    Fault.Kind = TCommandFault::TKind::ProgramTooLong;
+    Fault.WordCount = WordCount;
+    return false;
   }
-  TProgramImage Program;
+  // The image is filled in place, so a reload reuses the words' storage.
+  TProgramImage& Program = FState.Program ? *FState.Program : FState.Program.emplace();
   Program.Start = Address;
-  Program.Words.reserve(WordCount);
-  for (std::size_t i = 0; i < WordCount; ++i) Program.Words.push_back(WordAt(Payload, WriteHeaderSize + i * WordSize));
-  FState.Program = std::move(Program);
-  return "program load of " + std::to_string(WordCount) + " words from " + Hex16(Address);
+  Program.Words.resize(WordCount);
+  for (std::size_t i = 0; i < WordCount; ++i) Program.Words[i] = WordAt(Payload, WriteHeaderSize + i * WordSize);
+  Effect.Kind = TCommandEffect::TKind::ProgramLoad;
+  Effect.WordCount = WordCount;
+  Effect.Start = Address;
+  return true;
 }
 
-std::optional<std::string> TBoardModel::ApplyCoefficientIndex(std::uint32_t Word, std::string& Error) {
+bool TBoardModel::ApplyCoefficientIndex(std::uint32_t Word, TCommandEffect& Effect, TCommandFault& Fault) {
   if (Word < CoefficientIndexBase || Word >= CoefficientIndexLimit) {
-    Error = "the word at 0x2020 is 0x100 + a coefficient index, not " + board_roles::Hex32(Word);
-    return std::nullopt;
+    Fault.Kind = TCommandFault::TKind::IndexWord;
+    Fault.Word = Word;
+    return false;
   }
   if (!FState.CoefficientValue) {
-    Error = "no coefficient value written to 0x2000 before this index";
-    return std::nullopt;
+    Fault.Kind = TCommandFault::TKind::NoValue;
+    return false;
   }
   const int Index = static_cast<int>(Word - CoefficientIndexBase);
   const std::int32_t Value = *FState.CoefficientValue;
   FState.Coefficients[Index] = Value;
-  return "coefficient " + std::to_string(Index) + " (" + board_roles::CoefficientRole(Index) +
-         ") := " + std::to_string(Value) + " (" + board_roles::Hex32(static_cast<std::uint32_t>(Value)) + ", " +
-         board_roles::GainDbText(Value) + ")";
+  Effect.Kind = TCommandEffect::TKind::Coefficient;
+  Effect.Index = Index;
+  Effect.Value = Value;
+  return true;
 }
 
-void TBoardModel::AddError(std::uint64_t Offset, const std::string& Message) {
+bool TBoardModel::CountError() {
   ++FState.ErrorCount;
-  TBoardError Error{Offset, Message};
+  return FObserver || FState.Errors.size() < TBoardState::MaxStoredErrors;
+}
+
+void TBoardModel::RecordError(const TBoardError& Error) {
   if (FState.Errors.size() < TBoardState::MaxStoredErrors) FState.Errors.push_back(Error);
   if (FObserver) FObserver->OnError(Error);
 }

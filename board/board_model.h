@@ -9,7 +9,8 @@
 // coefficient value, a write of 0x100 + i to 0x2020 copies that value into
 // coefficient i, and every other address is program memory. A payload that
 // fits none of these is an error and changes nothing. Everything it stores is
-// bounded, whatever the input. Plain C++.
+// bounded, whatever the input. The text of a frame is made only for an
+// observer, that of an error only while it is kept or observed. Plain C++.
 #pragma once
 
 #include <array>
@@ -82,16 +83,27 @@ private:
   void OnRegisterWrite(std::uint64_t Offset, int Codec, int Register, int Value) override;
   void OnCodecError(std::uint64_t Offset, const std::string& Message) override;
 
-  // Each returns what the frame did, or sets Error and returns nothing.
-  std::optional<std::string> ApplyCommand(const std::string& Payload, std::string& Error);
-  std::optional<std::string> ApplyMute(const std::string& Payload, std::string& Error);
-  std::optional<std::string> ApplyWrite(const std::string& Payload, std::string& Error);
-  std::optional<std::string> ApplyCoefficientIndex(std::uint32_t Word, std::string& Error);
-  void AddError(std::uint64_t Offset, const std::string& Message);
+  // What a command frame did, and why one fits no command: the facts their
+  // texts are made of, so that a text is made only when someone reads it.
+  struct TCommandEffect;
+  struct TCommandFault;
+
+  // Each applies the frame and returns true with Effect filled in, or returns
+  // false with Fault filled in and the state unchanged.
+  bool ApplyCommand(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault);
+  bool ApplyMute(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault);
+  bool ApplyWrite(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault);
+  bool ApplyCoefficientIndex(std::uint32_t Word, TCommandEffect& Effect, TCommandFault& Fault);
+  // Counts one more error; true when its text is wanted, because it will be
+  // kept or the observer is told. Then RecordError keeps and tells it.
+  bool CountError();
+  void RecordError(const TBoardError& Error);
 
   TBoardState FState;
   TStreamDecoder FDecoder;
   TCodecSampler FSampler;
   TBoardObserver* FObserver = nullptr;
-  std::string FCodecWrites;  // the writes of the codec frame being applied, for its description
+  // The writes of the codec frame being applied, for its description; only
+  // gathered while there is an observer.
+  std::string FCodecWrites;
 };
