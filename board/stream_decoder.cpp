@@ -1,5 +1,8 @@
 #include "board/stream_decoder.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr std::uint8_t EscapeByte = 0x1B;
@@ -10,8 +13,16 @@ constexpr std::uint8_t LineStateMark = 0x80;
 constexpr std::uint8_t LineStateMask = 0x0F;
 
 bool IsLineStateByte(std::uint8_t Byte) { return (Byte & ~LineStateMask) == LineStateMark; }
+bool IsLineStateChar(char Byte) { return IsLineStateByte(static_cast<std::uint8_t>(Byte)); }
+char LineStateCode(char Byte) { return static_cast<char>(Byte & LineStateMask); }
 
 std::string At(std::uint64_t Offset) { return std::to_string(Offset); }
+
+// Length of the run of bytes before the first 0x1B in Bytes (all of it when there is none).
+std::size_t RunBeforeEscape(std::string_view Bytes) {
+  const void* Escape = std::memchr(Bytes.data(), EscapeByte, Bytes.size());
+  return Escape ? static_cast<std::size_t>(static_cast<const char*>(Escape) - Bytes.data()) : Bytes.size();
+}
 
 }  // namespace
 
@@ -23,10 +34,46 @@ std::string HexByte(std::uint8_t Byte) {
 TStreamDecoder::TStreamDecoder(TStreamListener& Listener) : FListener(Listener) {}
 
 void TStreamDecoder::Feed(std::string_view Bytes) {
-  for (char Byte : Bytes) {
-    Step(static_cast<std::uint8_t>(Byte));
+  while (!Bytes.empty()) {
+    Bytes.remove_prefix(TakeRun(Bytes));
+    if (Bytes.empty()) break;
+    Step(static_cast<std::uint8_t>(Bytes.front()));
     ++FOffset;
+    Bytes.remove_prefix(1);
   }
+}
+
+std::size_t TStreamDecoder::TakeRun(std::string_view Bytes) {
+  switch (FState) {
+    case TState::InCommand: return TakePayloadRun(Bytes);
+    case TState::InCodec: return TakeLineStateRun(Bytes);
+    case TState::Hunting:
+    case TState::SkipCommand: return Advance(RunBeforeEscape(Bytes));
+    default: return 0;
+  }
+}
+
+std::size_t TStreamDecoder::TakePayloadRun(std::string_view Bytes) {
+  // The byte beyond the room goes to Step, which reports the frame too long.
+  const std::size_t Run = RunBeforeEscape(Bytes.substr(0, MaxPayloadBytes - FPayload.size()));
+  FPayload.append(Bytes.data(), Run);
+  return Advance(Run);
+}
+
+std::size_t TStreamDecoder::TakeLineStateRun(std::string_view Bytes) {
+  // As with payload bytes, the line state beyond the room goes to Step.
+  const std::string_view Room = Bytes.substr(0, MaxLineStates - FLineStates.size());
+  const auto RunEnd = std::find_if_not(Room.begin(), Room.end(), IsLineStateChar);
+  const std::size_t Kept = FLineStates.size();
+  const auto Run = static_cast<std::size_t>(RunEnd - Room.begin());
+  FLineStates.resize(Kept + Run);
+  std::transform(Room.begin(), RunEnd, FLineStates.begin() + static_cast<std::ptrdiff_t>(Kept), LineStateCode);
+  return Advance(Run);
+}
+
+std::size_t TStreamDecoder::Advance(std::size_t Count) {
+  FOffset += Count;
+  return Count;
 }
 
 void TStreamDecoder::Finish() {

@@ -63,6 +63,15 @@ private:
     SkipCodec,       // inside a codec frame too long to keep
   };
 
+  // Takes the leading bytes of Bytes at once where each would only be kept
+  // or skipped (payload bytes or skipped bytes up to the next 0x1B, line
+  // states inside a codec frame), as far as the frame has room; returns how
+  // many it took, 0 in the other states. Step decodes the byte after them.
+  std::size_t TakeRun(std::string_view Bytes);
+  std::size_t TakePayloadRun(std::string_view Bytes);
+  std::size_t TakeLineStateRun(std::string_view Bytes);
+  // Moves the offset past the Count bytes just taken; returns Count.
+  std::size_t Advance(std::size_t Count);
   void Step(std::uint8_t Byte);
   // A 0x1B where it can only be a mark (between frames, or an escape inside
   // a command frame): notes where it stood and moves on; false elsewhere.
