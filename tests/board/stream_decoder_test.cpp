@@ -182,6 +182,20 @@ TEST(StreamDecoder, AnOversizedCommandFrameIsReportedOnceAndSkippedToItsEnd) {
   EXPECT_EQ(Events[1], "command@" + std::to_string(Frame.size()) + " F1");
 }
 
+TEST(StreamDecoder, APlainPayloadMayFillTheLimitAndTheFirstByteBeyondItIsTheError) {
+  const std::string Limit = Bytes("1B 00") + std::string(TStreamDecoder::MaxPayloadBytes, 'A') + Bytes("1B 01");
+  std::vector<std::string> Events = DecodeWhole(Limit);
+  ASSERT_EQ(Events.size(), 1u);
+  EXPECT_EQ(Events[0].rfind("command@0 41 41", 0), 0u) << Events[0].substr(0, 40);
+
+  const std::string Over = Bytes("1B 00") + std::string(TStreamDecoder::MaxPayloadBytes + 1, 'A') + Bytes("1B 01");
+  Events = DecodeWhole(Over + Bytes("1B 00 F1 1B 01"));
+  ASSERT_EQ(Events.size(), 2u);
+  EXPECT_EQ(Events[0].rfind("error@" + std::to_string(2 + TStreamDecoder::MaxPayloadBytes) + " ", 0), 0u)
+      << Events[0];
+  EXPECT_EQ(Events[1], "command@" + std::to_string(Over.size()) + " F1");
+}
+
 TEST(StreamDecoder, AnOversizedCodecFrameIsReportedOnceAndSkippedToItsEnd) {
   const std::string Frame = "\x1B" + std::string(TStreamDecoder::MaxLineStates + 5, '\x8C') + "\x04";
   const std::vector<std::string> Events = DecodeWhole(Frame + Bytes("1B 8D 04"));
