@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdio>
 
-win32::HANDLE ComHandle = win32::kInvalidHandle;
+// The Win32 names unqualified: on Windows the constants are macros.
+using namespace win32;
+
+HANDLE ComHandle = kInvalidHandle;
 
 namespace {
 
@@ -12,14 +15,14 @@ constexpr int kPollIntervalMs = 20;
 constexpr int kFirstListedPort = 1;
 constexpr int kLastListedPort = 9;
 
-bool PortIsOpen() { return ComHandle != win32::kInvalidHandle; }
+bool PortIsOpen() { return ComHandle != kInvalidHandle; }
 
 // One WriteFile of at most ComBufferSize bytes, staged in a buffer of the call.
 bool WriteChunk(const char* data, std::size_t length) {
   std::array<char, ComBufferSize> staging;
   std::copy(data, data + length, staging.begin());
-  win32::DWORD written = 0;
-  bool ok = win32::WriteFile(ComHandle, staging.data(), static_cast<win32::DWORD>(length), &written, nullptr) != 0;
+  DWORD written = 0;
+  bool ok = WriteFile(ComHandle, staging.data(), static_cast<DWORD>(length), &written, nullptr) != 0;
   return ok && written == length;
 }
 
@@ -29,16 +32,16 @@ bool ComOpen(std::uint8_t PortNumber) {
   if (PortIsOpen()) return false;
   char name[8];
   std::snprintf(name, sizeof name, "COM%d", static_cast<int>(PortNumber));
-  win32::HANDLE handle = win32::CreateFileA(name, win32::GENERIC_READ | win32::GENERIC_WRITE, 0, nullptr,
-                                            win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ComHandle = handle;
   return PortIsOpen();
 }
 
 bool ComClose() {
   if (!PortIsOpen()) return false;
-  bool closed = win32::CloseHandle(ComHandle) != 0;
-  ComHandle = win32::kInvalidHandle;
+  bool closed = CloseHandle(ComHandle) != 0;
+  ComHandle = kInvalidHandle;
   return closed;
 }
 
@@ -55,18 +58,18 @@ std::string ComListPorts() {
 }
 
 bool ComSetBaudRate(std::int32_t BaudRate) {
-  win32::DCB dcb{};
-  if (win32::GetCommState(ComHandle, &dcb) == 0) return false;
-  dcb.BaudRate = static_cast<win32::DWORD>(BaudRate);
+  DCB dcb{};
+  if (GetCommState(ComHandle, &dcb) == 0) return false;
+  dcb.BaudRate = static_cast<DWORD>(BaudRate);
   dcb.ByteSize = 8;
-  dcb.Parity = win32::NOPARITY;
-  dcb.StopBits = win32::ONESTOPBIT;
+  dcb.Parity = NOPARITY;
+  dcb.StopBits = ONESTOPBIT;
   dcb.XonChar = 0;
   dcb.XoffChar = 0;
   dcb.ErrorChar = 0;
   dcb.EofChar = 0;
   dcb.EvtChar = 0;
-  return win32::SetCommState(ComHandle, &dcb) != 0;
+  return SetCommState(ComHandle, &dcb) != 0;
 }
 
 bool ComWrite(const std::string& Data) {
@@ -82,9 +85,9 @@ bool ComWrite(const std::string& Data) {
 bool ComBytesWaiting(std::int32_t& Count) {
   Count = 0;
   if (!PortIsOpen()) return false;
-  win32::DWORD errors = 0;
-  win32::COMSTAT stat{};
-  if (win32::ClearCommError(ComHandle, &errors, &stat) == 0) return false;
+  DWORD errors = 0;
+  COMSTAT stat{};
+  if (ClearCommError(ComHandle, &errors, &stat) == 0) return false;
   Count = static_cast<std::int32_t>(stat.cbInQue);
   return true;
 }
@@ -97,8 +100,8 @@ bool ComRead(std::string& Data) {
   // More than a buffer's worth stays waiting for the next poll.
   auto count = std::min(static_cast<std::size_t>(waiting), ComBufferSize);
   std::array<char, ComBufferSize> staging;
-  win32::DWORD read = 0;
-  if (win32::ReadFile(ComHandle, staging.data(), static_cast<win32::DWORD>(count), &read, nullptr) == 0 ||
+  DWORD read = 0;
+  if (ReadFile(ComHandle, staging.data(), static_cast<DWORD>(count), &read, nullptr) == 0 ||
       read < count)
     return false;
   Data.assign(staging.data(), count);
@@ -114,7 +117,7 @@ TSimple232::TSimple232() : FTimer(std::make_unique<QTimer>()) {
 TSimple232::~TSimple232() {
   FTimer.reset();
   ComClose();
-  ComHandle = win32::kInvalidHandle;
+  ComHandle = kInvalidHandle;
 }
 
 bool TSimple232::Open(std::uint8_t PortNumber, std::int32_t BaudRate) {
