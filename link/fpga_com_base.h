@@ -45,7 +45,8 @@ public:
   void SetAddress(std::uint8_t Address);
   std::uint8_t Address() const { return FAddress; }
 
-  // Payload with every 0x1B doubled, in one port write (none when empty).
+  // Payload with every 0x1B doubled, in one port write (a write of no bytes
+  // when Payload is empty).
   void SendData(const std::string& Payload);
   void BeginFrame();
   void EndFrame();

@@ -126,6 +126,17 @@ bool ApplyParity(BYTE parity, tcflag_t& cflag) {
 // A special character; the code 0 disables it, as on Windows.
 cc_t SpecialChar(char c) { return c == 0 ? static_cast<cc_t>(_POSIX_VDISABLE) : static_cast<cc_t>(c); }
 
+// Whether another open of this terminal asked for exclusive use.
+bool TerminalIsExclusive(int fd) {
+#ifdef TIOCGEXCL
+  int exclusive = 0;
+  return isatty(fd) && ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
 // Runs a write with SIGPIPE held back, so that a vanished peer gives an error
 // result instead of ending the program.
 class SigpipeBlock {
@@ -170,6 +181,13 @@ HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, v
   if (fd < 0) return Fail(errno), kInvalidHandle;
 
   if (shareMode == 0) {
+    // Root passes a terminal's exclusive flag, so a port that another
+    // program holds that way is refused here; flock covers the programs
+    // (ours among them) that lock it instead.
+    if (TerminalIsExclusive(fd)) {
+      close(fd);
+      return Fail(EBUSY), kInvalidHandle;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       int error = (errno == EWOULDBLOCK) ? EBUSY : errno;
       close(fd);
@@ -180,7 +198,7 @@ HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, v
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     int error = errno;
-    close(fd);
+    CloseHandle(HandleOf(fd));
     return Fail(error), kInvalidHandle;
   }
   return HandleOf(fd);
@@ -234,7 +252,10 @@ BOOL SetCommState(HANDLE handle, DCB* dcb) {
   cfmakeraw(&t);  // no echo, no line editing, no CR/NL translation, no signals
   t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | csize | CREAD | CLOCAL;
   if (!ApplyParity(dcb->Parity, t.c_cflag)) return Fail(EINVAL);
-  if (dcb->fParity) t.c_iflag |= INPCK;
+  if (dcb->fParity)
+    t.c_iflag |= INPCK;
+  else
+    t.c_iflag &= ~static_cast<tcflag_t>(INPCK);
   if (dcb->StopBits == ONESTOPBIT)
     t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
   else
@@ -243,10 +264,14 @@ BOOL SetCommState(HANDLE handle, DCB* dcb) {
     t.c_cflag |= CRTSCTS;
   else
     t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
   if (dcb->fOutX) t.c_iflag |= IXON;
   if (dcb->fInX) t.c_iflag |= IXOFF;
   t.c_cc[VSTART] = SpecialChar(dcb->XonChar);
   t.c_cc[VSTOP] = SpecialChar(dcb->XoffChar);
+#if VEOF != VMIN
+  t.c_cc[VEOF] = SpecialChar(dcb->EofChar);
+#endif
   // Every remaining special character is off: the line carries all 256 values.
   for (int i : {VINTR, VQUIT, VERASE, VKILL, VEOL, VEOL2, VSUSP, VLNEXT, VWERASE, VREPRINT, VDISCARD})
     t.c_cc[i] = static_cast<cc_t>(_POSIX_VDISABLE);

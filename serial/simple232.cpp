@@ -1,6 +1,7 @@
 #include "serial/simple232.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 

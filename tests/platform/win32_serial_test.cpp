@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,6 +41,23 @@ TEST_F(Win32SerialTest, OnlyTheNamesCom1ToCom255Open) {
   EXPECT_EQ(win32::CloseHandle(win32::kInvalidHandle), 0);
 }
 
+TEST_F(Win32SerialTest, APortThatAnotherProgramHoldsExclusivelyIsBusyEvenForRoot) {
+  // Another program's exclusive open, without a lock file or flock.
+  int other = open(FBoard.DevicePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+  EXPECT_EQ(OpenPort("COM1"), win32::kInvalidHandle);
+  EXPECT_EQ(win32::GetLastError(), static_cast<win32::DWORD>(EBUSY));
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
+  EXPECT_NE(exclusive, 0) << "the failed open took the other program's exclusive use away";
+  ioctl(other, TIOCNXCL);
+  close(other);
+  win32::HANDLE handle = OpenPort("COM1");
+  EXPECT_NE(handle, win32::kInvalidHandle);
+  win32::CloseHandle(handle);
+}
+
 TEST_F(Win32SerialTest, TheSettingsMakeTheLineRawAndKeepTheFlowControlOfTheDriver) {
   // Flow control set by someone else before the port is opened.
   int other = open(FBoard.DevicePath().c_str(), O_RDWR | O_NOCTTY);
@@ -46,7 +65,7 @@ TEST_F(Win32SerialTest, TheSettingsMakeTheLineRawAndKeepTheFlowControlOfTheDrive
   termios before{};
   tcgetattr(other, &before);
   before.c_cflag |= CRTSCTS;
-  before.c_iflag |= IXON;
+  before.c_iflag |= IXON | IXOFF;
   tcsetattr(other, TCSANOW, &before);
   close(other);
 
@@ -72,9 +91,18 @@ TEST_F(Win32SerialTest, TheSettingsMakeTheLineRawAndKeepTheFlowControlOfTheDrive
   EXPECT_EQ(t.c_oflag & OPOST, 0u);
   EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP), 0u);
   EXPECT_NE(t.c_cflag & CRTSCTS, 0u) << "hardware flow control of the driver was dropped";
-  EXPECT_NE(t.c_iflag & IXON, 0u) << "software flow control of the driver was dropped";
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF))
+      << "software flow control of the driver was dropped";
   EXPECT_EQ(t.c_cc[VSTART], _POSIX_VDISABLE);
   EXPECT_EQ(t.c_cc[VSTOP], _POSIX_VDISABLE);
+
+  // Flow control off in the record is off on the line.
+  dcb.fOutX = dcb.fInX = dcb.fOutxCtsFlow = 0;
+  dcb.fRtsControl = win32::RTS_CONTROL_ENABLE;
+  ASSERT_NE(win32::SetCommState(handle, &dcb), 0);
+  ASSERT_EQ(tcgetattr(FdOf(handle), &t), 0);
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u);
+  EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
   win32::CloseHandle(handle);
 }
 
