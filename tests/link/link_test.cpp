@@ -10,10 +10,12 @@
 #include "tests/support/hex_bytes.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/write_calls.h"
 
 using velquor::test::Hex;
 using velquor::test::PseudoTerminal;
 using velquor::test::ScopedPortTable;
+using velquor::test::WriteCallsOfThisThread;
 
 namespace {
 
@@ -28,26 +30,29 @@ protected:
   TFPGAVelquor FProcessor{&FComBase};
 };
 
+// Each piece of a frame goes to the port in a write of its own, as the board
+// expects: `writes` counts them.
 struct WireCase {
   const char* name;
   std::uint8_t address;
   std::function<void(TFPGAVelquor&)> operation;
   const char* expected;
+  int writes;
 };
 
 const WireCase kWireCases[] = {
     {"coefficient 0 = 1.0", 0xF1, [](TFPGAVelquor& p) { p.WriteCoefficient(0, 0x01000000); },
-     "1B 00 F1 00 20 00 00 00 00 01 1B 01 1B 00 F1 00 20 20 00 01 00 00 1B 01"},
+     "1B 00 F1 00 20 00 00 00 00 01 1B 01 1B 00 F1 00 20 20 00 01 00 00 1B 01", 6},
     {"index 27 is escaped", 0xF1, [](TFPGAVelquor& p) { p.WriteCoefficient(27, 0x01000000); },
-     "1B 00 F1 00 20 00 00 00 00 01 1B 01 1B 00 F1 00 20 20 1B 1B 01 00 00 1B 01"},
+     "1B 00 F1 00 20 00 00 00 00 01 1B 01 1B 00 F1 00 20 20 1B 1B 01 00 00 1B 01", 6},
     {"value bytes 1B are escaped", 0xF1, [](TFPGAVelquor& p) { p.WriteCoefficient(1, 0x1B001B1B); },
-     "1B 00 F1 00 20 00 1B 1B 1B 1B 00 1B 1B 1B 01 1B 00 F1 00 20 20 01 01 00 00 1B 01"},
+     "1B 00 F1 00 20 00 1B 1B 1B 1B 00 1B 1B 1B 01 1B 00 F1 00 20 20 01 01 00 00 1B 01", 6},
     {"only the low byte of a large index", 0xF1, [](TFPGAVelquor& p) { p.WriteCoefficient(0x305, -1); },
-     "1B 00 F1 00 20 00 FF FF FF FF 1B 01 1B 00 F1 00 20 20 05 01 00 00 1B 01"},
-    {"mute", 0xF1, [](TFPGAVelquor& p) { p.SetMute(true); }, "1B 00 F1 02 00 01 1B 01"},
-    {"unmute", 0xF1, [](TFPGAVelquor& p) { p.SetMute(false); }, "1B 00 F1 02 00 00 1B 01"},
-    {"address 1B is escaped", 0x1B, [](TFPGAVelquor& p) { p.SetMute(true); }, "1B 00 1B 1B 02 00 01 1B 01"},
-    {"no address set yet sends 00", 0x00, [](TFPGAVelquor& p) { p.SetMute(false); }, "1B 00 00 02 00 00 1B 01"},
+     "1B 00 F1 00 20 00 FF FF FF FF 1B 01 1B 00 F1 00 20 20 05 01 00 00 1B 01", 6},
+    {"mute", 0xF1, [](TFPGAVelquor& p) { p.SetMute(true); }, "1B 00 F1 02 00 01 1B 01", 3},
+    {"unmute", 0xF1, [](TFPGAVelquor& p) { p.SetMute(false); }, "1B 00 F1 02 00 00 1B 01", 3},
+    {"address 1B is escaped", 0x1B, [](TFPGAVelquor& p) { p.SetMute(true); }, "1B 00 1B 1B 02 00 01 1B 01", 3},
+    {"no address set yet sends 00", 0x00, [](TFPGAVelquor& p) { p.SetMute(false); }, "1B 00 00 02 00 00 1B 01", 3},
     {"program of two words",
      0xF1,
      [](TFPGAVelquor& p) {
@@ -56,25 +61,32 @@ const WireCase kWireCases[] = {
        p.ProgramWord(0x01000000);
        p.EndProgram();
      },
-     "1B 00 F1 00 00 00 01 00 00 90 00 00 00 01 1B 01"},
+     "1B 00 F1 00 00 00 01 00 00 90 00 00 00 01 1B 01", 5},
     {"program start address high byte first", 0xF1, [](TFPGAVelquor& p) { p.BeginProgram(0x1234); },
-     "1B 00 F1 00 12 34"},
-    {"program word with 1B bytes", 0xF1, [](TFPGAVelquor& p) { p.ProgramWord(0x011B1B00); }, "00 1B 1B 1B 1B 01"},
+     "1B 00 F1 00 12 34", 2},
+    {"program word with 1B bytes", 0xF1, [](TFPGAVelquor& p) { p.ProgramWord(0x011B1B00); }, "00 1B 1B 1B 1B 01", 1},
     {"codec sequence", 0xF1, [](TFPGAVelquor& p) { p.SendCodecSequence(std::string("\x0C\x08\x09")); },
-     "1B 8C 88 89 04"},
+     "1B 8C 88 89 04", 1},
     {"codec character keeps its low four bits", 0xF1, [](TFPGAVelquor& p) { p.SendCodecSequence("\x3A"); },
-     "1B 8A 04"},
-    {"empty codec sequence sends nothing", 0xF1, [](TFPGAVelquor& p) { p.SendCodecSequence(""); }, ""},
-    {"empty payload sends nothing", 0xF1, [](TFPGAVelquor& p) { p.SendData(""); }, ""},
+     "1B 8A 04", 1},
+    {"empty codec sequence sends nothing", 0xF1, [](TFPGAVelquor& p) { p.SendCodecSequence(""); }, "", 0},
+    {"empty payload sends nothing", 0xF1, [](TFPGAVelquor& p) { p.SendData(""); }, "", 0},
     {"payload 00 01 04 80..8F pass single", 0xF1,
-     [](TFPGAVelquor& p) { p.SendData(std::string("\x00\x01\x04\x80\x8F", 5)); }, "00 01 04 80 8F"},
+     [](TFPGAVelquor& p) { p.SendData(std::string("\x00\x01\x04\x80\x8F", 5)); }, "00 01 04 80 8F", 1},
 };
 
 TEST_F(LinkTest, EachOperationPutsItsExactBytesOnTheWire) {
+  // The sanitizers' first check of a type probes memory with writes of their
+  // own: a first run of the counter and of each case keeps them out of the count.
+  WriteCallsOfThisThread();
   for (const WireCase& c : kWireCases) {
     TFPGAVelquor processor(&FComBase);
     processor.SetAddress(c.address);
     c.operation(processor);
+    Wire();
+    const std::int64_t before = WriteCallsOfThisThread();
+    c.operation(processor);
+    EXPECT_EQ(WriteCallsOfThisThread() - before, c.writes) << c.name;
     EXPECT_EQ(Wire(), c.expected) << c.name;
   }
 }
