@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
@@ -106,6 +107,10 @@ TfrmComSelect::TfrmComSelect(QWidget* Parent)
 
   for (const char* Rate : BaudRateTexts) cbBaudRate->addItem(QString::fromLatin1(Rate));
 
+  // The closed box names the device of the chosen port as well.
+  connect(cbComPort, &QComboBox::currentIndexChanged, this, [this](int Index) {
+    cbComPort->setToolTip(cbComPort->itemData(Index, Qt::ToolTipRole).toString());
+  });
   connect(btOK, &QPushButton::clicked, this, [this] { done(ModalResultOK); });
   connect(btCancel, &QPushButton::clicked, this, [this] { done(ModalResultCancel); });
 
@@ -128,6 +133,15 @@ void TfrmComSelect::FormCreate() {
   // QComboBox selects the first item added; a fresh form has no port chosen.
   cbComPort->setCurrentIndex(-1);
   cbBaudRate->setCurrentIndex(InitialBaudRateIndex);
+}
+
+void TfrmComSelect::keyPressEvent(QKeyEvent* Event) {
+  const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+  if (auto* Button = qobject_cast<QPushButton*>(focusWidget()); Enter && Button) {
+    Button->click();
+    return;
+  }
+  QDialog::keyPressEvent(Event);
 }
 
 void TfrmComSelect::SetSelection(int PortNumber, int BaudRate) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -49,6 +50,11 @@ public:
   QLabel* lbBaudRate = nullptr;
   QPushButton* btOK = nullptr;
   QPushButton* btCancel = nullptr;
+
+protected:
+  // Enter presses the focused button, as on Windows; anywhere else it does
+  // nothing, since neither button is the default.
+  void keyPressEvent(QKeyEvent* Event) override;
 };
 
 // Owns one TfrmComSelect for its whole life; the form is created (and so the

@@ -336,6 +336,28 @@ TEST_F(ComSelectTest, EnterDoesNotPressOK) {
   EXPECT_EQ(EndedBy, std::vector<std::string>{});
 }
 
+// As on Windows, Enter presses the button that has the focus.
+TEST_F(ComSelectTest, EnterPressesTheFocusedButton) {
+  for (bool OnOK : {true, false}) {
+    TModalDriver Driver([&](TfrmComSelect& Form) {
+      QPushButton* Button = OnOK ? Form.btOK : Form.btCancel;
+      Button->setFocus();
+      QTest::keyClick(Button, Qt::Key_Return);
+    });
+    int PortNumber = 4;
+    int BaudRate = 115200;
+    EXPECT_EQ(SelectComPort(PortNumber, BaudRate), OnOK) << (OnOK ? "OK" : "Cancel");
+  }
+}
+
+TEST_F(ComSelectTest, TheClosedPortBoxNamesTheDeviceOfTheChosenPort) {
+  TfrmComSelect Form;
+  Form.SetSelection(3, 115200);
+  EXPECT_EQ(Form.cbComPort->toolTip().toStdString(), FPty3.DevicePath());
+  Choose(*Form.cbComPort, "COM4");
+  EXPECT_EQ(Form.cbComPort->toolTip().toStdString(), FPty4.DevicePath());
+}
+
 TEST_F(ComSelectTest, WhileAPortIsOpenListsNothingAndTheOpenPortStillWorks) {
   ASSERT_TRUE(ComOpen(1));
   const win32::HANDLE OpenPort = ComHandle;
