@@ -87,10 +87,11 @@ std::string DescribeOpenFailure(int number, unsigned long lastError) {
   std::string text = PortName(number) + " (" + path + ") could not be opened: ";
   switch (lastError) {
     case EACCES:
-    case EPERM:
-      return text + "permission denied. Your user must be a member of the group '" + GroupOf(path) +
-             "' that owns " + path + "; add it (for example: sudo usermod -aG " + GroupOf(path) +
-             " $USER) and log in again.";
+    case EPERM: {
+      const std::string owner = GroupOf(path);
+      return text + "permission denied. Your user must be a member of the group '" + owner + "' that owns " +
+             path + "; add it (for example: sudo usermod -aG " + owner + " $USER) and log in again.";
+    }
     case EBUSY:
       return text + "it is in use by another program.";
     case ENOENT:

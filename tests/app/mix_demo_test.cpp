@@ -6,22 +6,24 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "serial/comselect.h"
 #include "serial/simple232.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/startup_answerer.h"
 
 using velquor::test::PseudoTerminal;
 using velquor::test::ScopedPortTable;
+using velquor::test::TStartupAnswerer;
 
 namespace {
 
@@ -86,8 +88,9 @@ std::string ExpectedLabel(const char* pointText) {
   return QString(pointText).replace('.', separator).toStdString();
 }
 
-// Clicks a button of the next modal window (the port dialog or a message box)
-// as soon as it shows.
+// Acts on the next modal window as soon as it shows. Pressing OK (and
+// answering a message) is the shared TStartupAnswerer's job; this is for the
+// other answers a user can give the port dialog.
 void WhenModalShows(std::function<void(QWidget*)> act) {
   auto* timer = new QTimer;
   timer->setInterval(5);
@@ -101,22 +104,27 @@ void WhenModalShows(std::function<void(QWidget*)> act) {
   timer->start();
 }
 
-void PressInPortDialog(bool ok) {
-  WhenModalShows([ok](QWidget* modal) {
+void InPortDialog(std::function<void(TfrmComSelect&)> act) {
+  WhenModalShows([act](QWidget* modal) {
     auto* form = qobject_cast<TfrmComSelect*>(modal);
     ASSERT_NE(form, nullptr) << "the first modal window is not the port dialog";
-    QTest::mouseClick(ok ? form->btOK : form->btCancel, Qt::LeftButton);
+    act(*form);
   });
 }
 
 class MixerWindowTest : public ::testing::Test {
 protected:
   void StartMixer(bool ok = true) {
-    PressInPortDialog(ok);
-    FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
+    std::optional<TStartupAnswerer> answerer;
+    if (ok)
+      answerer.emplace();
+    else
+      InPortDialog([](TfrmComSelect& form) { QTest::mouseClick(form.btCancel, Qt::LeftButton); });
+    CreateWindow();
     FWindow->show();
     FTick += 1000;  // well past the start-up guard
   }
+  void CreateWindow() { FWindow = std::make_unique<TfrmMain>([this] { return FTick; }); }
   void TearDown() override {
     FWindow.reset();
     ComClose();
@@ -250,21 +258,19 @@ TEST_F(MixerWindowTest, AStartupAtTickZeroStillSendsTheStartupGains) {
   // A 32-bit tick count that wrapped near zero would have ignored all six
   // start-up notifications and sent -60 dB for sliders standing at 166.
   FTick = 0;
-  PressInPortDialog(true);
-  FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
+  TStartupAnswerer answerer;
+  CreateWindow();
   EXPECT_EQ(Wire().substr(1350), StartupRounds());
 }
 
 TEST_F(MixerWindowTest, StartupOpensThePortChosenInTheDialog) {
   PseudoTerminal com3;
   ScopedPortTable table({FBoard.DevicePath(), "", com3.DevicePath()});
-  WhenModalShows([](QWidget* modal) {
-    auto* form = qobject_cast<TfrmComSelect*>(modal);
-    ASSERT_NE(form, nullptr);
-    form->cbComPort->setCurrentIndex(form->cbComPort->findText("COM3"));
-    QTest::mouseClick(form->btOK, Qt::LeftButton);
+  InPortDialog([](TfrmComSelect& form) {
+    form.cbComPort->setCurrentIndex(form.cbComPort->findText("COM3"));
+    QTest::mouseClick(form.btOK, Qt::LeftButton);
   });
-  FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
+  CreateWindow();
   const std::string wire = com3.ReadUntilQuiet(60);
   EXPECT_EQ(wire.size(), 2 * 585 + 180 + 7 * 288u);
   EXPECT_EQ(wire.substr(1350), StartupRounds());
@@ -285,16 +291,12 @@ TEST_F(MixerWindowTest, CancelSendsNothingAndTheWindowStillWorks) {
 TEST_F(MixerWindowTest, APortThatCannotBeOpenedIsExplainedThenTheWindowWorks) {
   ScopedPortTable table({"/nonexistent/ttyUSB0"});
   std::string message;
-  PressInPortDialog(true);
-  QTimer::singleShot(0, [&] {
-    WhenModalShows([&](QWidget* modal) {
-      auto* box = qobject_cast<QMessageBox*>(modal);
-      ASSERT_NE(box, nullptr) << "no message after the failed open";
-      message = box->text().toStdString();
-      box->accept();
-    });
-  });
-  FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
+  {
+    TStartupAnswerer answerer;
+    CreateWindow();
+    EXPECT_TRUE(answerer.Answers().DialogShown);
+    message = answerer.Answers().Message;
+  }
   EXPECT_NE(message.find("COM1"), std::string::npos) << message;
   EXPECT_NE(message.find("/nonexistent/ttyUSB0"), std::string::npos) << message;
   FWindow->show();
