@@ -1,0 +1,112 @@
+// The mixer's --help and --version. QCommandLineParser reads the words; Qt's
+// own options are declared here, hidden, only so that they pass: QApplication
+// takes them out of argv itself afterwards.
+#include "app/mix_demo_options.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "velquor_version.h"
+
+namespace {
+
+constexpr int UsageError = 2;
+constexpr const char* ProgramName = "velquor_mix_demo";
+
+const char* const Description =
+    "Velquor Mixer Demo remote-controls the Velquor audio processor on an FPGA board over one serial\n"
+    "port (115200 baud, 8N1). At start it asks for the port (COM1 to COM9), sets up the board's codecs,\n"
+    "loads the mixing program and sends the gains; then each slider, monitor choice and button becomes\n"
+    "commands to the board.";
+
+const char* const PortTableHelp =
+    "\n"
+    "Ports:\n"
+    "  COMk is the k-th device of the port table. The variable VELQUOR_SERIAL_PORTS, when set, is the\n"
+    "  whole table: device paths separated by ':', the k-th path standing for COMk, an empty entry\n"
+    "  leaving that number without a device:\n"
+    "    VELQUOR_SERIAL_PORTS=/dev/ttyUSB0::/dev/ttyACM0 velquor_mix_demo    (COM1 and COM3)\n"
+    "  When it is not set, the table is the serial devices present: USB serial adapters first\n"
+    "  (/dev/ttyUSB*, then /dev/ttyACM*), then the built-in ports (/dev/ttyS*, /dev/ttyAMA*), each\n"
+    "  family in numeric order. So a board on a USB adapter is COM1, the dialog's preset.\n"
+    "  A port is opened for exclusive use. To open it, your user must be a member of the group that\n"
+    "  owns the device, usually 'dialout' (ls -l /dev/ttyUSB0 shows it). Join it with\n"
+    "    sudo usermod -aG dialout $USER\n"
+    "  and log in again.\n"
+    "\n"
+    "Qt's standard options (-platform, -style, -display, ...) are accepted as well.\n";
+
+// Qt's own options, which QApplication reads: those that take a value, then
+// those that do not.
+const char* const QtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                      "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "session",
+                                      "display", "name", "style", "stylesheet", "qmljsdebugger"};
+const char* const QtFlagOptions[] = {"reverse", "widgetcount", "testability", "nograb", "dograb", "sync"};
+
+void AddQtOptions(QCommandLineParser& Parser) {
+  for (const char* Name : QtValueOptions) {
+    QCommandLineOption Option(QString::fromLatin1(Name), QString(), QStringLiteral("value"));
+    Option.setFlags(QCommandLineOption::HiddenFromHelp);
+    Parser.addOption(Option);
+  }
+  for (const char* Name : QtFlagOptions) {
+    QCommandLineOption Option(QString::fromLatin1(Name));
+    Option.setFlags(QCommandLineOption::HiddenFromHelp);
+    Parser.addOption(Option);
+  }
+}
+
+std::string Refusal(const QString& What) {
+  return std::string(ProgramName) + ": " + What.toStdString() + "\nTry '" + ProgramName +
+         " --help' for more information.\n";
+}
+
+// QCommandLineParser names the program in its usage line from the
+// application object, so there must be one; a QCoreApplication needs no
+// display.
+std::string HelpText(const QCommandLineParser& Parser) {
+  if (QCoreApplication::instance()) return Parser.helpText().toStdString() + PortTableHelp;
+  int Argc = 1;
+  char Name[] = "velquor_mix_demo";
+  char* Argv[] = {Name, nullptr};
+  QCoreApplication App(Argc, Argv);
+  return Parser.helpText().toStdString() + PortTableHelp;
+}
+
+}  // namespace
+
+TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
+  QCommandLineParser Parser;
+  // "-platform offscreen" is one option, as Qt reads it, not -p -l -a ...
+  Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  Parser.setApplicationDescription(QString::fromLatin1(Description));
+  const QCommandLineOption Help({"h", "help"}, "Show this help and exit.");
+  const QCommandLineOption Version({"v", "version"}, "Show the version and exit.");
+  Parser.addOptions({Help, Version});
+  AddQtOptions(Parser);
+
+  TMixDemoCommandLine Result;
+  if (!Parser.parse(Arguments)) {
+    Result = {false, UsageError, {}, Refusal(Parser.errorText())};
+  } else if (!Parser.positionalArguments().isEmpty()) {
+    Result = {false, UsageError, {},
+              Refusal(QString("Unexpected argument '%1': the mixer takes no file or port on its command line.")
+                          .arg(Parser.positionalArguments().constFirst()))};
+  } else if (Parser.isSet(Help)) {
+    Result = {false, 0, HelpText(Parser), {}};
+  } else if (Parser.isSet(Version)) {
+    Result = {false, 0, std::string(ProgramName) + " " + VELQUOR_VERSION + "\n", {}};
+  }
+  return Result;
+}
+
+bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit) {
+  QStringList Arguments;
+  for (int i = 0; i < argc; ++i) Arguments << QString::fromLocal8Bit(argv[i]);
+  const TMixDemoCommandLine Answer = ReadMixDemoCommandLine(Arguments);
+  std::fputs(Answer.Out.c_str(), stdout);
+  std::fputs(Answer.Err.c_str(), stderr);
+  Exit = Answer.Exit;
+  return Answer.Run;
+}

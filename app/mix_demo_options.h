@@ -1,0 +1,24 @@
+// The mixer's command line, read before anything starts: --help (which also
+// explains how COM1..COM9 map to devices) and --version are answered without
+// a window or a display; Qt's own options (-platform, -style, -display, ...)
+// are left for QApplication; anything else is refused with exit status 2, so
+// that a mistyped option never starts the mixer on a port.
+#pragma once
+
+#include <QStringList>
+#include <string>
+
+struct TMixDemoCommandLine {
+  bool Run = true;   // false: the program ends here with Exit
+  int Exit = 0;      // 0 after --help or --version, 2 for a usage error
+  std::string Out;   // for standard output (the help text, the version)
+  std::string Err;   // for standard error (what was wrong, and where to look)
+};
+
+// Reads Arguments (the program's name first, as argv has it). Run is true
+// when the mixer should start; then Out and Err are empty.
+TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments);
+
+// The same for main's argc and argv, printing Out and Err. Returns false with
+// Exit set when the program ends here.
+bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit);

@@ -1,0 +1,63 @@
+// The mixer's command line: which words start the mixer, which end the run
+// at once, with what exit status and what text.
+#include <gtest/gtest.h>
+
+#include "app/mix_demo_options.h"
+#include "velquor_version.h"
+
+namespace {
+
+struct TCase {
+  QStringList Arguments;  // after the program's name
+  bool Run;
+  int Exit;
+  const char* Out;  // a part of standard output; "" for none at all
+  const char* Err;  // a part of standard error; "" for none at all
+};
+
+const TCase Cases[] = {
+    {{}, true, 0, "", ""},
+    // Qt's own options pass through to QApplication, in each form Qt reads.
+    {{"-platform", "offscreen"}, true, 0, "", ""},
+    {{"--platform", "offscreen"}, true, 0, "", ""},
+    {{"-style=fusion", "-reverse"}, true, 0, "", ""},
+    {{"--version"}, false, 0, "velquor_mix_demo " VELQUOR_VERSION "\n", ""},
+    {{"-v"}, false, 0, "velquor_mix_demo " VELQUOR_VERSION "\n", ""},
+    {{"--help"}, false, 0, "VELQUOR_SERIAL_PORTS", ""},
+    {{"-h"}, false, 0, "sudo usermod -aG dialout $USER", ""},
+    {{"--frobnicate"}, false, 2, "", "velquor_mix_demo: Unknown option 'frobnicate'.\nTry 'velquor_mix_demo --help'"},
+    {{"-pv"}, false, 2, "", "Unknown option 'pv'."},
+    {{"--version=2"}, false, 2, "", "Unexpected value after '--version'."},
+    {{"-platform"}, false, 2, "", "Missing value after '-platform'."},
+    {{"COM1"}, false, 2, "", "Unexpected argument 'COM1'"},
+    // A usage error wins over --help: nothing is answered as if all was well.
+    {{"--help", "--frobnicate"}, false, 2, "", "Unknown option 'frobnicate'."},
+};
+
+void ExpectText(const char* What, const std::string& Got, const char* Part) {
+  if (*Part == '\0')
+    EXPECT_EQ(Got, "") << What;
+  else
+    EXPECT_NE(Got.find(Part), std::string::npos) << What << " lacks \"" << Part << "\":\n" << Got;
+}
+
+TEST(MixDemoCommandLine, StartsOnlyOnItsOwnOrQtsOptions) {
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Arguments.join(' ').toStdString());
+    const TMixDemoCommandLine Got = ReadMixDemoCommandLine(QStringList{"velquor_mix_demo"} + Case.Arguments);
+    EXPECT_EQ(Got.Run, Case.Run);
+    EXPECT_EQ(Got.Exit, Case.Exit);
+    ExpectText("standard output", Got.Out, Case.Out);
+    ExpectText("standard error", Got.Err, Case.Err);
+  }
+}
+
+TEST(MixDemoCommandLine, HelpExplainsThePortTable) {
+  const std::string Help = ReadMixDemoCommandLine({"velquor_mix_demo", "--help"}).Out;
+  for (const char* Part : {"--version", "COM1 to COM9", "VELQUOR_SERIAL_PORTS=/dev/ttyUSB0::/dev/ttyACM0",
+                           "(/dev/ttyUSB*, then /dev/ttyACM*), then the built-in ports (/dev/ttyS*, /dev/ttyAMA*)",
+                           "member of the group that\n  owns the device", "-platform"})
+    EXPECT_NE(Help.find(Part), std::string::npos) << Part;
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The installed mixer in a real X session (Xvfb, Qt's xcb platform, given as
+# a Qt option on its command line): the port dialog comes up, the user
+# presses Escape, and the mixer's window follows without a board, as after
+# Cancel. Keys go in through the X server, as a user's would.
+# Usage: installed_mixer_test.sh
+source "$(dirname "$0")/package_test_lib.sh"
+bin="$ROOT$PREFIX/bin"
+log="$PACKAGE_TEST_DIR/mixer.err"
+displayfile="$PACKAGE_TEST_DIR/display"
+# Generous: other programs compile on the same machine.
+wait_s=60
+
+xvfb= mixer=
+cleanup() {
+  [ -n "$mixer" ] && kill "$mixer" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and tells its number on descriptor 3.
+rm -f "$displayfile"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$displayfile" 2>"$PACKAGE_TEST_DIR/xvfb.log" &
+xvfb=$!
+for _ in $(seq $((wait_s * 10))); do [ -s "$displayfile" ] && break; sleep 0.1; done
+[ -s "$displayfile" ] || fail "Xvfb did not start: $(cat "$PACKAGE_TEST_DIR/xvfb.log")"
+export DISPLAY=":$(cat "$displayfile")"
+
+# Visible windows titled exactly $1, waiting up to wait_s for one.
+find_window() { timeout "$wait_s" xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY VELQUOR_SERIAL_PORTS="$PACKAGE_TEST_DIR/no-such-device" \
+  "$bin/velquor_mix_demo" -platform xcb 2>"$log" &
+mixer=$!
+
+dialog=$(find_window "Select COM Port") || true
+[ -n "$dialog" ] || fail "no port dialog; the mixer said: $(cat "$log")"
+# There is no window manager: give the dialog the keyboard focus directly.
+xdotool windowfocus --sync "$dialog"
+xdotool key Escape
+
+window=$(find_window "Velquor Mixer Demo") || true
+[ -n "$window" ] || fail "no mixer window after Escape; the mixer said: $(cat "$log")"
+kill -0 "$mixer" 2>/dev/null || fail "the mixer ended: $(cat "$log")"
+if xdotool search --onlyvisible --name "^Select COM Port\$" >/dev/null; then fail "the port dialog is still shown"; fi
+grep -q "AddressSanitizer\|runtime error" "$log" && fail "the mixer reported: $(cat "$log")"
+echo "installed mixer: dialog cancelled, window shown"
