@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/board_roles.h"
+#include "board/text_format.h"
 
 namespace {
 
@@ -58,21 +59,41 @@ struct TBoardModel::TCommandEffect {
   std::size_t WordCount = 0; // of the program loaded, from Start
   std::uint16_t Start = 0;
 
-  std::string Text() const {
+  // Appends what the frame did to Text: the trace line's description.
+  void AppendText(std::string& Text) const {
+    using text_format::AppendDecimal;
+    using text_format::AppendSigned;
     switch (Kind) {
       case TKind::Mute:
-        return MuteOn ? "mute on" : "mute off";
+        Text += MuteOn ? "mute on" : "mute off";
+        return;
       case TKind::CoefficientValue:
-        return "coefficient value " + board_roles::Hex32(static_cast<std::uint32_t>(Value)) + " (" +
-               std::to_string(Value) + ")";
+        Text += "coefficient value ";
+        board_roles::AppendHex32(Text, static_cast<std::uint32_t>(Value));
+        Text += " (";
+        AppendSigned(Text, Value);
+        Text += ')';
+        return;
       case TKind::Coefficient:
-        return "coefficient " + std::to_string(Index) + " (" + board_roles::CoefficientRole(Index) +
-               ") := " + std::to_string(Value) + " (" + board_roles::Hex32(static_cast<std::uint32_t>(Value)) + ", " +
-               board_roles::GainDbText(Value) + ")";
+        Text += "coefficient ";
+        AppendDecimal(Text, static_cast<std::uint64_t>(Index));
+        Text += " (";
+        Text += board_roles::CoefficientRole(Index);
+        Text += ") := ";
+        AppendSigned(Text, Value);
+        Text += " (";
+        board_roles::AppendHex32(Text, static_cast<std::uint32_t>(Value));
+        Text += ", ";
+        board_roles::AppendGainDb(Text, Value);
+        Text += ')';
+        return;
       case TKind::ProgramLoad:
-        return "program load of " + std::to_string(WordCount) + " words from " + Hex16(Start);
+        Text += "program load of ";
+        AppendDecimal(Text, WordCount);
+        Text += " words from ";
+        Text += Hex16(Start);
+        return;
     }
-    return {};
   }
 };
 
@@ -120,6 +141,11 @@ TBoardModel::TBoardModel() : FDecoder(*this), FSampler(*this) {}
 
 TBoardModel::~TBoardModel() = default;
 
+void TBoardModel::KeepRecentErrors(std::size_t Count) {
+  FRecentErrorLimit = Count;
+  while (FState.RecentErrors.size() > Count) FState.RecentErrors.pop_front();
+}
+
 void TBoardModel::Feed(std::string_view Bytes) { FDecoder.Feed(Bytes); }
 
 void TBoardModel::Finish() { FDecoder.Finish(); }
@@ -135,16 +161,22 @@ void TBoardModel::OnCommandFrame(std::uint64_t Offset, const std::string& Payloa
     return;
   }
   FState.Address = ByteAt(Payload, 0);
-  if (FObserver) FObserver->OnFrame(Offset, Effect.Text());
+  if (!FObserver) return;
+  FText.clear();
+  Effect.AppendText(FText);
+  FObserver->OnFrame(Offset, FText);
 }
 
 void TBoardModel::OnCodecFrame(std::uint64_t Offset, const std::string& LineStates) {
   ++FState.CodecFrames;
   FCodecWrites.clear();
   FSampler.Apply(LineStates, Offset + 1);
-  if (FObserver)
-    FObserver->OnFrame(Offset, "codec frame of " + std::to_string(LineStates.size()) + " line states:" +
-                                   (FCodecWrites.empty() ? std::string(" no register write") : FCodecWrites));
+  if (!FObserver) return;
+  FText = "codec frame of ";
+  text_format::AppendDecimal(FText, LineStates.size());
+  FText += " line states:";
+  FText += FCodecWrites.empty() ? std::string_view(" no register write") : std::string_view(FCodecWrites);
+  FObserver->OnFrame(Offset, FText);
 }
 
 void TBoardModel::OnStreamError(std::uint64_t Offset, const std::string& Message) {
@@ -153,9 +185,13 @@ void TBoardModel::OnStreamError(std::uint64_t Offset, const std::string& Message
 
 void TBoardModel::OnRegisterWrite(std::uint64_t, int Codec, int Register, int Value) {
   FState.CodecRegisters[static_cast<std::size_t>(Codec)][Register] = Value;
-  if (FObserver)
-    FCodecWrites += " codec " + std::to_string(Codec) + " R" + std::to_string(Register) + "=" +
-                    board_roles::HexRegister(Value);
+  if (!FObserver) return;
+  FCodecWrites += " codec ";
+  text_format::AppendDecimal(FCodecWrites, static_cast<std::uint64_t>(Codec));
+  FCodecWrites += " R";
+  text_format::AppendDecimal(FCodecWrites, static_cast<std::uint64_t>(Register));
+  FCodecWrites += '=';
+  board_roles::AppendHexRegister(FCodecWrites, Value);
 }
 
 void TBoardModel::OnCodecError(std::uint64_t Offset, const std::string& Message) {
@@ -254,10 +290,14 @@ bool TBoardModel::ApplyCoefficientIndex(std::uint32_t Word, TCommandEffect& Effe
 
 bool TBoardModel::CountError() {
   ++FState.ErrorCount;
-  return FObserver || FState.Errors.size() < TBoardState::MaxStoredErrors;
+  return FObserver || FRecentErrorLimit > 0 || FState.Errors.size() < TBoardState::MaxStoredErrors;
 }
 
 void TBoardModel::RecordError(const TBoardError& Error) {
   if (FState.Errors.size() < TBoardState::MaxStoredErrors) FState.Errors.push_back(Error);
+  if (FRecentErrorLimit > 0) {
+    if (FState.RecentErrors.size() == FRecentErrorLimit) FState.RecentErrors.pop_front();
+    FState.RecentErrors.push_back(Error);
+  }
   if (FObserver) FObserver->OnError(Error);
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,6 +51,7 @@ struct TBoardState {
   std::uint64_t CodecFrames = 0;
   std::uint64_t ErrorCount = 0;
   std::vector<TBoardError> Errors;                 // the first MaxStoredErrors
+  std::deque<TBoardError> RecentErrors;            // the latest, as many as the model was asked to keep
 };
 
 // Told of every frame the model applied and of every error, in stream order.
@@ -70,6 +72,8 @@ public:
 
   // Observer is not owned; nullptr (the default) tells no one.
   void SetObserver(TBoardObserver* Observer) { FObserver = Observer; }
+  // Keeps the latest Count errors in State().RecentErrors (none by default).
+  void KeepRecentErrors(std::size_t Count);
   // Decodes Bytes as the continuation of the stream and applies every frame.
   void Feed(std::string_view Bytes);
   // The stream has ended: a frame still open is an error (see TStreamDecoder).
@@ -103,7 +107,10 @@ private:
   TStreamDecoder FDecoder;
   TCodecSampler FSampler;
   TBoardObserver* FObserver = nullptr;
+  std::size_t FRecentErrorLimit = 0;
   // The writes of the codec frame being applied, for its description; only
   // gathered while there is an observer.
   std::string FCodecWrites;
+  // The description of the frame being told, its storage kept between frames.
+  std::string FText;
 };

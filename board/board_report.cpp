@@ -1,31 +1,51 @@
 #include "board/board_report.h"
 
-#include <cstdio>
-
 #include "board/board_roles.h"
+#include "board/text_format.h"
 
 namespace board_report {
 
 namespace {
 
-std::string OffsetText(std::uint64_t Offset) {
-  char Text[32];
-  std::snprintf(Text, sizeof Text, "@%06llu", static_cast<unsigned long long>(Offset));
-  return Text;
+constexpr std::size_t OffsetDigits = 6;
+constexpr std::size_t IndexWidth = 3;
+constexpr std::size_t CoefficientRoleWidth = 30;
+constexpr std::size_t ValueWidth = 11;
+constexpr std::size_t RegisterWidth = 3;
+constexpr std::size_t RegisterRoleWidth = 32;
+
+void AppendOffset(std::string& Text, std::uint64_t Offset) {
+  Text += '@';
+  text_format::AppendZeroPadded(Text, Offset, OffsetDigits);
 }
 
 std::string CoefficientLine(int Index, std::int32_t Value) {
-  char Text[160];
-  std::snprintf(Text, sizeof Text, "  %3d  %-30s %11d  %s  %s\n", Index, board_roles::CoefficientRole(Index).c_str(),
-                static_cast<int>(Value), board_roles::Hex32(static_cast<std::uint32_t>(Value)).c_str(),
-                board_roles::GainDbText(Value).c_str());
+  std::string Text = "  ";
+  text_format::AppendRightAligned(Text, Index, IndexWidth);
+  Text += "  ";
+  text_format::AppendLeftAligned(Text, board_roles::CoefficientRole(Index), CoefficientRoleWidth);
+  Text += ' ';
+  text_format::AppendRightAligned(Text, Value, ValueWidth);
+  Text += "  ";
+  board_roles::AppendHex32(Text, static_cast<std::uint32_t>(Value));
+  Text += "  ";
+  board_roles::AppendGainDb(Text, Value);
+  Text += '\n';
   return Text;
 }
 
 std::string RegisterLine(int Register, int Value) {
-  char Text[128];
-  std::snprintf(Text, sizeof Text, "  R%-3d %-32s %s (%d)\n", Register, board_roles::RegisterRole(Register).c_str(),
-                board_roles::HexRegister(Value).c_str(), Value);
+  std::string Text = "  R";
+  std::string Number;
+  text_format::AppendDecimal(Number, static_cast<std::uint64_t>(Register));
+  text_format::AppendLeftAligned(Text, Number, RegisterWidth);
+  Text += ' ';
+  text_format::AppendLeftAligned(Text, board_roles::RegisterRole(Register), RegisterRoleWidth);
+  Text += ' ';
+  board_roles::AppendHexRegister(Text, Value);
+  Text += " (";
+  text_format::AppendSigned(Text, Value);
+  Text += ")\n";
   return Text;
 }
 
@@ -38,17 +58,36 @@ std::string MuteText(const std::optional<bool>& Muted) {
 
 std::string ProgramText(const std::optional<TProgramImage>& Program) {
   if (!Program) return "none loaded";
-  char Text[64];
-  std::snprintf(Text, sizeof Text, "%zu words from 0x%04X", Program->Words.size(), static_cast<unsigned>(Program->Start));
+  std::string Text;
+  text_format::AppendDecimal(Text, Program->Words.size());
+  Text += " words from 0x";
+  text_format::AppendHex(Text, Program->Start, 4);
   return Text;
 }
 
-
 std::string FrameLine(std::uint64_t Offset, const std::string& Description) {
-  return OffsetText(Offset) + " " + Description;
+  std::string Line;
+  AppendFrameLine(Line, Offset, Description);
+  return Line;
 }
 
-std::string ErrorLine(const TBoardError& Error) { return OffsetText(Error.Offset) + " error: " + Error.Message; }
+void AppendFrameLine(std::string& Text, std::uint64_t Offset, std::string_view Description) {
+  AppendOffset(Text, Offset);
+  Text += ' ';
+  Text += Description;
+}
+
+std::string ErrorLine(const TBoardError& Error) {
+  std::string Line;
+  AppendErrorLine(Line, Error);
+  return Line;
+}
+
+void AppendErrorLine(std::string& Text, const TBoardError& Error) {
+  AppendOffset(Text, Error.Offset);
+  Text += " error: ";
+  Text += Error.Message;
+}
 
 std::string StateReport(const TBoardState& State) {
   std::string Text = "address: ";

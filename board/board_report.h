@@ -6,15 +6,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "board/board_model.h"
 
 namespace board_report {
 
-// "@000123 mute on": a frame at its stream offset.
+// "@000123 mute on": a frame at its stream offset; the Append form adds it to Text.
 std::string FrameLine(std::uint64_t Offset, const std::string& Description);
+void AppendFrameLine(std::string& Text, std::uint64_t Offset, std::string_view Description);
 // "@000012 error: ...".
 std::string ErrorLine(const TBoardError& Error);
+void AppendErrorLine(std::string& Text, const TBoardError& Error);
 // "on (output muted)", "off", or "not set" before any mute frame.
 std::string MuteText(const std::optional<bool>& Muted);
 // "43 words from 0x0000", or "none loaded".

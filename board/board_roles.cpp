@@ -1,8 +1,9 @@
 #include "board/board_roles.h"
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
+
+#include "board/text_format.h"
 
 namespace board_roles {
 
@@ -39,6 +40,11 @@ const std::map<int, const char*> RegisterRoles = {
     {15, "reset"},
 };
 
+// The gain of Value's magnitude in dB (Value not 0).
+double MagnitudeDb(std::int32_t Value) {
+  return 20.0 * std::log10(std::fabs(static_cast<double>(Value)) / UnityGain);
+}
+
 std::string MonitorSourceName(int Index) {
   if (Index == MonitorMixSource) return "the mix";
   return "channel " + std::to_string(Index - FirstMonitorSource + 1);
@@ -55,22 +61,36 @@ std::string JoinWithAnd(const std::vector<std::string>& Parts) {
 
 }  // namespace
 
-std::string CoefficientRole(int Index) {
+const char* CoefficientRole(int Index) {
   if (Index < 0 || Index >= CoefficientCount) return "unused";
   return CoefficientRoles[Index];
 }
 
-std::string RegisterRole(int Register) {
+const char* RegisterRole(int Register) {
   auto Found = RegisterRoles.find(Register);
   return Found == RegisterRoles.end() ? "unknown" : Found->second;
 }
 
-std::string GainDbText(std::int32_t Value) {
+std::string PointDb(double Db) {
+  std::string Text;
+  text_format::AppendFixed(Text, Db, 2, true);
+  return Text;
+}
+
+std::string GainDbText(std::int32_t Value, TDbFormat Format) {
   if (Value == 0) return "off";
-  const double Magnitude = std::fabs(static_cast<double>(Value));
-  char Text[32];
-  std::snprintf(Text, sizeof Text, "%+.2f dB", 20.0 * std::log10(Magnitude / UnityGain));
-  return Value < 0 ? std::string("inverted, ") + Text : std::string(Text);
+  const std::string Db = Format(MagnitudeDb(Value)) + " dB";
+  return Value < 0 ? "inverted, " + Db : Db;
+}
+
+void AppendGainDb(std::string& Text, std::int32_t Value) {
+  if (Value == 0) {
+    Text += "off";
+    return;
+  }
+  if (Value < 0) Text += "inverted, ";
+  text_format::AppendFixed(Text, MagnitudeDb(Value), 2, true);
+  Text += " dB";
 }
 
 std::string MonitorRouteText(const std::map<int, std::int32_t>& Coefficients) {
@@ -87,15 +107,25 @@ std::string MonitorRouteText(const std::map<int, std::int32_t>& Coefficients) {
 }
 
 std::string Hex32(std::uint32_t Value) {
-  char Text[16];
-  std::snprintf(Text, sizeof Text, "0x%08X", static_cast<unsigned>(Value));
+  std::string Text;
+  AppendHex32(Text, Value);
   return Text;
 }
 
+void AppendHex32(std::string& Text, std::uint32_t Value) {
+  Text += "0x";
+  text_format::AppendHex(Text, Value, 8);
+}
+
 std::string HexRegister(int Value) {
-  char Text[16];
-  std::snprintf(Text, sizeof Text, "0x%03X", static_cast<unsigned>(Value));
+  std::string Text;
+  AppendHexRegister(Text, Value);
   return Text;
+}
+
+void AppendHexRegister(std::string& Text, int Value) {
+  Text += "0x";
+  text_format::AppendHex(Text, static_cast<unsigned>(Value), 3);
 }
 
 }  // namespace board_roles

@@ -20,17 +20,26 @@ constexpr int MonitorSourceCount = 5;
 constexpr double UnityGain = 16777216.0;  // 1.0 in 8.24
 
 // "channel 1 gain", "monitor source 5 (the mix)", ...; "unused" beyond 11.
-std::string CoefficientRole(int Index);
+const char* CoefficientRole(int Index);
 // "reset", "left line input", ... "active control"; "unknown" for others.
-std::string RegisterRole(int Register);
+const char* RegisterRole(int Register);
+// Writes a gain in dB with its sign and two decimals: the default writes
+// "+0.05" with a point in every locale; the window passes one that follows
+// the user's locale.
+using TDbFormat = std::string (*)(double Db);
+std::string PointDb(double Db);
 // "+0.05 dB", "-60.00 dB"; "off" for 0; a negative value is "inverted, ..." of its magnitude.
-std::string GainDbText(std::int32_t Value);
+std::string GainDbText(std::int32_t Value, TDbFormat Format = PointDb);
+// The same with the point, appended to Text.
+void AppendGainDb(std::string& Text, std::int32_t Value);
 // The sources 4..8 switched on, in words: "channel 2", "channel 1 and the mix",
 // "none" when all written ones are 0, "not set" when none is written yet.
 std::string MonitorRouteText(const std::map<int, std::int32_t>& Coefficients);
 // "0x01016B2A": 32 bits as eight hex digits.
 std::string Hex32(std::uint32_t Value);
+void AppendHex32(std::string& Text, std::uint32_t Value);
 // "0x117": a register value as three hex digits.
 std::string HexRegister(int Value);
+void AppendHexRegister(std::string& Text, int Value);
 
 }  // namespace board_roles

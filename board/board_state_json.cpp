@@ -44,5 +44,6 @@ QJsonObject BoardStateJson(const TBoardState& State) {
   Object.insert("frames", QJsonObject{{"command", static_cast<qint64>(State.CommandFrames)},
                                       {"codec", static_cast<qint64>(State.CodecFrames)}});
   Object.insert("errors", ErrorsJson(State.Errors));
+  Object.insert("errorCount", static_cast<qint64>(State.ErrorCount));
   return Object;
 }

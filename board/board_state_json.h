@@ -1,7 +1,8 @@
 // The board's final state as one JSON object, for scripts that check a
 // capture: address, mute, the coefficients and codec registers written (keys
-// are decimal numbers as strings), the program, the frame counts and the
-// errors kept (the first TBoardState::MaxStoredErrors). Relies on Qt Core's JSON classes; the model itself has no Qt.
+// are decimal numbers as strings), the program, the frame counts, the errors
+// kept (the first TBoardState::MaxStoredErrors) and the count of all errors.
+// Relies on Qt Core's JSON classes; the model itself has no Qt.
 #pragma once
 
 #include <QJsonObject>
@@ -11,5 +12,6 @@
 // {"address": 241 or null, "muted": true/false/null, "coefficients": {"0": v, ...},
 //  "program": {"start": s, "words": [...]} or null,
 //  "codecs": [{"registers": {"15": 0, ...}}, {...}],
-//  "frames": {"command": n, "codec": n}, "errors": [{"offset": o, "message": "..."}]}
+//  "frames": {"command": n, "codec": n}, "errors": [{"offset": o, "message": "..."}],
+//  "errorCount": n}
 QJsonObject BoardStateJson(const TBoardState& State);

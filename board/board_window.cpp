@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +24,17 @@ const QString NotWritten = QString::fromUtf8("\u2014");
 const int KnownRegisters[] = {15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 QString Text(const std::string& Value) { return QString::fromStdString(Value); }
+
+// A gain in dB as the user's locale writes it: the same digits and sign as
+// the trace, with the locale's decimal separator.
+std::string LocaleDb(double Db) {
+  const QString Point = QString::fromStdString(board_roles::PointDb(Db));
+  return QString(Point).replace(QLatin1Char('.'), QLocale::system().decimalPoint()).toStdString();
+}
+
+QString EarlierErrorsText(std::uint64_t Count) {
+  return Count == 1 ? QString("1 earlier error not shown") : QString("%1 earlier errors not shown").arg(Count);
+}
 
 // A read-only table tall enough to show VisibleRows rows without scrolling.
 QTableWidget* NewTable(const QStringList& Headings, const QString& Name, int VisibleRows, QWidget* Parent) {
@@ -70,8 +82,9 @@ QWidget* Grouped(const QString& Title, QWidget* Content, QWidget* Parent) {
 
 }  // namespace
 
-TBoardWindow::TBoardWindow(const TBoardModel& Model, const QString& DevicePath, QWidget* Parent)
+TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidget* Parent)
     : QWidget(Parent), FModel(Model), FRefreshTimer(new QTimer(this)) {
+  Model.KeepRecentErrors(ShownErrors);
   setWindowTitle(WindowTitle);
   FRefreshTimer->setSingleShot(true);
   FRefreshTimer->setInterval(RefreshDelayMs);
@@ -79,6 +92,7 @@ TBoardWindow::TBoardWindow(const TBoardModel& Model, const QString& DevicePath, 
 
   auto* Summary = new QWidget(this);
   auto* Form = new QFormLayout(Summary);
+  FForm = Form;
   auto* Device = AddSummaryRow(Form, "Device for the mixer", "device");
   Device->setText(DevicePath);
   Device->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -104,7 +118,13 @@ TBoardWindow::TBoardWindow(const TBoardModel& Model, const QString& DevicePath, 
   auto* Top = new QHBoxLayout;
   Top->addWidget(Grouped("Board", Summary, this));
   Top->addWidget(Grouped("Stream errors", FErrorList, this), 1);
+  FProblem = new QLabel(this);
+  FProblem->setObjectName("problem");
+  FProblem->setWordWrap(true);
+  FProblem->setStyleSheet("QLabel { color: #b00020; font-weight: bold; }");
+  FProblem->hide();
   auto* Layout = new QVBoxLayout(this);
+  Layout->addWidget(FProblem);
   Layout->addLayout(Top);
   Layout->addWidget(Grouped("Coefficients", FCoefficients, this), 1);
   Layout->addWidget(Codecs, 1);
@@ -117,6 +137,16 @@ QLabel* TBoardWindow::AddSummaryRow(QFormLayout* Form, const QString& Caption, c
   Value->setObjectName(Name);
   Form->addRow(Caption + ":", Value);
   return Value;
+}
+
+void TBoardWindow::ShowBoardLine(const QString& Status) {
+  if (!FBoardLine) FBoardLine = AddSummaryRow(FForm, "Board's line", "boardLine");
+  FBoardLine->setText(Status);
+}
+
+void TBoardWindow::ShowProblem(const QString& Problem) {
+  FProblem->setText(Problem);
+  FProblem->setVisible(!Problem.isEmpty());
 }
 
 void TBoardWindow::ScheduleRefresh() {
@@ -153,7 +183,7 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
     if (Found != State.Coefficients.end()) {
       Cells[2] = QString::number(Found->second);
       Cells[3] = Text(board_roles::Hex32(static_cast<std::uint32_t>(Found->second)));
-      Cells[4] = Text(board_roles::GainDbText(Found->second));
+      Cells[4] = Text(board_roles::GainDbText(Found->second, LocaleDb));
     }
     SetRow(FCoefficients, static_cast<int>(Row), Cells);
   }
@@ -173,9 +203,22 @@ void TBoardWindow::RefreshRegisters(QTableWidget* Table, const std::map<int, int
 }
 
 void TBoardWindow::RefreshErrors(const TBoardState& State) {
-  const std::size_t Shown = std::min<std::size_t>(State.Errors.size(), ShownErrors);
-  if (static_cast<std::size_t>(FErrorList->count()) == Shown && State.Errors.size() <= ShownErrors) return;
-  FErrorList->clear();
-  for (std::size_t i = State.Errors.size() - Shown; i < State.Errors.size(); ++i)
-    FErrorList->addItem(Text(board_report::ErrorLine(State.Errors[i])));
+  // The model keeps the latest errors: those counted FirstKept + 1 to ErrorCount.
+  const std::deque<TBoardError>& Kept = State.RecentErrors;
+  const std::uint64_t FirstKept = State.ErrorCount - Kept.size();
+  for (std::uint64_t Number = std::max(FListedErrors, FirstKept); Number < State.ErrorCount; ++Number)
+    FErrorList->addItem(Text(board_report::ErrorLine(Kept[static_cast<std::size_t>(Number - FirstKept)])));
+  FListedErrors = State.ErrorCount;
+  const int Header = FEarlierErrors ? 1 : 0;
+  const int Excess = FErrorList->count() - Header - ShownErrors;
+  for (int Row = 0; Row < Excess; ++Row) delete FErrorList->takeItem(Header);
+  const std::uint64_t Listed = static_cast<std::uint64_t>(FErrorList->count() - Header);
+  if (State.ErrorCount > Listed) {
+    if (!FEarlierErrors) {
+      FEarlierErrors = new QListWidgetItem;
+      FEarlierErrors->setFlags(Qt::ItemIsEnabled);
+      FErrorList->insertItem(0, FEarlierErrors);
+    }
+    FEarlierErrors->setText(EarlierErrorsText(State.ErrorCount - Listed));
+  }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 #include "board/board_model.h"
 #include "board/board_report.h"
@@ -16,6 +17,9 @@ namespace {
 
 constexpr std::size_t ReadChunk = 65536;
 const std::string StandardInputName = "-";
+
+// The capture as a message names it.
+std::string ShownName(const std::string& Path) { return Path == StandardInputName ? "standard input" : Path; }
 
 struct TFileCloser {
   void operator()(std::FILE* File) const {
@@ -41,11 +45,13 @@ std::size_t ReadPiece(std::FILE* In, char* Buffer, std::optional<TReadPacer>& Pa
 int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::FILE* Out, std::FILE* Err) {
   TFilePtr In(Path == StandardInputName ? stdin : std::fopen(Path.c_str(), "rb"));
   if (!In) {
-    std::fprintf(Err, "velquor_board: cannot read %s: %s\n", Path.c_str(), std::strerror(errno));
+    std::fprintf(Err, "velquor_board: cannot read %s: %s\n", ShownName(Path).c_str(), std::strerror(errno));
     return DecodeUnreadable;
   }
   TBoardModel Model;
-  TTracePrinter Trace(Out);
+  // A person watching a terminal sees each frame as it is decoded; a file or
+  // a pipe gets the lines in large writes.
+  TTracePrinter Trace(Out, isatty(fileno(Out)) == 1);
   if (!Options.Json) Model.SetObserver(&Trace);
   std::optional<TReadPacer> Pacer;
   if (Options.Pace) Pacer.emplace();
@@ -54,10 +60,11 @@ int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::F
   std::size_t Got;
   while ((Got = ReadPiece(In.get(), Buffer.get(), Pacer)) > 0) Model.Feed(std::string_view(Buffer.get(), Got));
   if (std::ferror(In.get())) {
-    std::fprintf(Err, "velquor_board: cannot read %s: %s\n", Path.c_str(), std::strerror(errno));
+    std::fprintf(Err, "velquor_board: cannot read %s: %s\n", ShownName(Path).c_str(), std::strerror(errno));
     return DecodeUnreadable;
   }
   Model.Finish();
+  Trace.Flush();
 
   if (Options.Json) {
     const QByteArray Json = QJsonDocument(BoardStateJson(Model.State())).toJson(QJsonDocument::Compact);

@@ -1,26 +1,22 @@
 // The board's end of the serial cable: a pseudo-terminal whose device the
-// mixer opens as its port. Hides the POSIX calls; hands on every byte that
-// arrives through Received, on the Qt event loop (a socket notifier on the
-// master side, so no thread).
+// mixer opens as its port. Hides the POSIX calls; reads and writes the
+// master side through a TFdChannel (on the Qt event loop, no thread), whose
+// Received hands on every byte that arrives.
 //
 // The host keeps its own descriptor of the device open for its whole life,
 // so that the mixer closing the port does not hang up the line (no EIO on
 // the master) and the mixer can close and reopen it any number of times. It
-// never locks the device and never writes to it. With pacing, it reads no
-// faster than the real line at 115200 baud 8N1 delivers (TReadPacer).
+// never locks the device. It writes to it only what it is given to send (in
+// tap mode, the real board's replies). With pacing, it reads no faster than
+// the real line at 115200 baud 8N1 delivers (TReadPacer).
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "board/read_pacer.h"
-
-class QSocketNotifier;
-class QTimer;
+#include "board/fd_channel.h"
 
 class TPtyHost : public QObject {
   Q_OBJECT
@@ -35,20 +31,15 @@ public:
   bool Open(QString& Error);
   // The device the mixer should open, e.g. /dev/pts/7; empty until Open.
   const std::string& DevicePath() const { return FDevicePath; }
-
-signals:
-  void Received(const QByteArray& Bytes);
+  // The master side: Received, Send, holding. Only after a successful Open.
+  TFdChannel& Line() { return *FLine; }
 
 private:
-  void ReadAvailable();
-  // Bytes the next read may take: all there is, or what the pacer allows.
-  std::size_t ReadLimit();
   void CloseAll();
 
-  std::optional<TReadPacer> FPacer;
+  bool FPaced;
   int FMaster = -1;
   int FSlave = -1;  // held open, never read or written
   std::string FDevicePath;
-  std::unique_ptr<QSocketNotifier> FNotifier;
-  QTimer* FResume = nullptr;  // re-enables reading once the pacer allows it
+  std::unique_ptr<TFdChannel> FLine;
 };

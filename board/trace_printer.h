@@ -1,22 +1,38 @@
-// Prints one line per frame and per error that the board model reports, to
-// a stdio stream, flushed line by line so that a reader of a pipe sees each
-// frame as it is decoded. Relies on board_report for the wording.
+// Prints one line per frame and per error that the board model reports, and
+// in tap mode one line per burst of bytes from the board, to a stdio stream.
+// Lines are gathered and written in large pieces, so that decoding a capture
+// of millions of frames costs few writes; with FlushEachLine every line is
+// written as it is made (for a person watching a terminal), and Flush writes
+// what is gathered (the live board calls it after each read, so that a reader
+// of a pipe sees each frame promptly). Relies on board_report for the wording.
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "board/board_model.h"
 
 class TTracePrinter : public TBoardObserver {
 public:
   // Out is not owned and must stay open while the printer is in use.
-  explicit TTracePrinter(std::FILE* Out) : FOut(Out) {}
+  explicit TTracePrinter(std::FILE* Out, bool FlushEachLine = false) : FOut(Out), FFlushEachLine(FlushEachLine) {}
+  ~TTracePrinter() override;
+  TTracePrinter(const TTracePrinter&) = delete;
+  TTracePrinter& operator=(const TTracePrinter&) = delete;
 
   void OnFrame(std::uint64_t Offset, const std::string& Description) override;
   void OnError(const TBoardError& Error) override;
+  // "@000000 from the board, 3 bytes: 06 41 0D": a burst of bytes that the
+  // board sent, Offset counting the bytes from the board.
+  void OnReply(std::uint64_t Offset, std::string_view Bytes);
+  // Writes every line gathered so far to the stream and flushes it.
+  void Flush();
 
 private:
-  void PrintLine(const std::string& Line);
+  void EndLine();
 
   std::FILE* FOut;
+  bool FFlushEachLine;
+  std::string FPending;
 };

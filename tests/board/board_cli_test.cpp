@@ -7,9 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "tests/board/board_process.h"
 #include "tests/board/link_on_pty.h"
+#include "velquor_version.h"
 
 using namespace velquor::test;
 
@@ -141,10 +143,77 @@ TEST_F(CaptureTest, AnUnreadableFileExitsTwoWithTheReason) {
   }
 }
 
-TEST(BoardCommandLine, HelpListsTheOptions) {
+TEST_F(CaptureTest, TheJsonCountsEveryErrorBeyondThoseItKeeps) {
+  // 1B 7E is one error each: 1,500 of them, of which the first 1,000 are kept.
+  std::string Bad;
+  for (int i = 0; i < 1500; ++i) Bad += "\x1B\x7E";
+  const BoardRun Run = RunBoard({"--decode", Save(Before + Bad + After), "--json"});
+  EXPECT_EQ(Run.Exit, 1);
+  const QJsonObject State = ParseJson(Run.Out);
+  ExpectStartUpState(State);
+  EXPECT_EQ(State["errors"].toArray().size(), 1000);
+  EXPECT_EQ(State["errorCount"].toInteger(), 1500);
+}
+
+TEST_F(CaptureTest, AFileNameThatIsNotUtf8IsOpenedByItsBytes) {
+  const std::string Capture = Before + After;
+  const QByteArray Name = QFile::encodeName(FDir.path()) + "/capture\xFF\xFE.bin";
+  FILE* File = std::fopen(Name.constData(), "wb");
+  ASSERT_NE(File, nullptr);
+  std::fwrite(Capture.data(), 1, Capture.size(), File);
+  std::fclose(File);
+  const BoardRun Run = RunBoardInShell(R"sh(exec "$0" --decode "$(printf '%s/capture\377\376.bin' "$1")" --json)sh",
+                                       {FDir.path()});
+  EXPECT_EQ(Run.Exit, 0) << Run.Err.toStdString();
+  ExpectStartUpState(ParseJson(Run.Out));
+}
+
+TEST(BoardCommandLine, AClosedStandardInputIsNamedSo) {
+  const BoardRun Run = RunBoardInShell(R"(exec "$0" --decode - <&-)");
+  EXPECT_EQ(Run.Exit, 2);
+  EXPECT_TRUE(Run.Err.contains("cannot read standard input:")) << Run.Err.toStdString();
+}
+
+TEST(BoardCommandLine, HelpListsTheModesTheOptionsAndTheExitStatuses) {
   const BoardRun Run = RunBoard({"--help"});
   EXPECT_EQ(Run.Exit, 0);
-  for (const char* Option : {"--trace", "--decode", "--json", "--pace"}) EXPECT_TRUE(Run.Out.contains(Option)) << Option;
+  for (const char* Text : {"--trace", "--decode", "--json", "--pace", "--tap", "--record", "--record-reply", "--force",
+                           "--version", "Exit status", "  5  --tap"})
+    EXPECT_TRUE(Run.Out.contains(Text)) << Text;
+}
+
+TEST(BoardCommandLine, VersionIsTheProducts) {
+  const BoardRun Run = RunBoard({"--version"});
+  EXPECT_EQ(Run.Exit, 0);
+  EXPECT_EQ(Run.Out, QByteArray("velquor_board " VELQUOR_VERSION "\n"));
+}
+
+TEST(BoardCommandLine, AUsageErrorExitsTwoWithItsReasonAndStartsNothing) {
+  const struct {
+    QStringList Arguments;
+    const char* Reason;
+  } Cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"capture.bin"}, "unexpected argument capture.bin"},
+      {{"--tap"}, "--tap needs DEVICE"},
+      {{"--decode="}, "--decode needs FILE"},
+      {{"--trace=yes"}, "--trace takes no value"},
+      {{"--json"}, "--json needs --decode"},
+      {{"--tap", "/dev/null", "--pace"}, "--pace makes no sense with --tap"},
+      {{"--record-reply", "reply.bin"}, "--record-reply needs --tap"},
+      {{"--force"}, "--force needs --record"},
+      {{"--decode", "a.bin", "--record", "b.bin"}, "--decode reads a saved capture"},
+      {{"--record", "a.bin", "--record", "b.bin"}, "--record given twice"},
+      {{"--tap", "/dev/null", "--record", "a.bin", "--record-reply", "a.bin"}, "two different files"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Arguments.join(' ').toStdString());
+    const BoardRun Run = RunBoard(Case.Arguments);
+    EXPECT_EQ(Run.Exit, 2);
+    EXPECT_TRUE(Run.Out.isEmpty()) << Run.Out.toStdString();
+    EXPECT_TRUE(Run.Err.contains(Case.Reason)) << Run.Err.toStdString();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 // opening the device it names, and its trace telling what it decoded.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "tests/board/board_process.h"
 #include "tests/board/link_on_pty.h"
 
@@ -85,6 +92,65 @@ TEST_F(LiveBoard, APacedBoardStillDecodesEverything) {
   EXPECT_TRUE(Traced("program load of 3000 words from 0x0000")) << FSeen.toStdString();
   EXPECT_TRUE(Traced("mute on")) << FSeen.toStdString();
   EXPECT_FALSE(FSeen.contains("error")) << FSeen.toStdString();
+}
+
+// What the real link sends at start-up, with stray bytes in the middle.
+std::string StartUpWithStrayBytes() {
+  LinkOnPty Link;
+  Link.Processor().InitCodecs();
+  const std::string Codecs = Link.Take();
+  SendStartUp(Link.Processor());
+  return Codecs + "\x55\x1B\x7E" + Link.Take();
+}
+
+QByteArray FileBytes(const QString& Path) {
+  QFile File(Path);
+  return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+TEST_F(LiveBoard, ARecordedSessionDecodesToTheSameFramesErrorsAndState) {
+  QTemporaryDir Dir;
+  const QString Record = Dir.filePath("session.bin");
+  Start({"--trace", "--record", Record});
+  const std::string Sent = StartUpWithStrayBytes();
+  const int Mixer = open(FDevice.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(Mixer, 0);
+  for (std::size_t At = 0; At < Sent.size(); At += 100)  // in pieces, as a line delivers them
+    ASSERT_GT(write(Mixer, Sent.data() + At, std::min<std::size_t>(100, Sent.size() - At)), 0);
+  ASSERT_TRUE(Traced("mute on")) << FSeen.toStdString();
+  const QByteArray Expected(Sent.data(), static_cast<qsizetype>(Sent.size()));
+  // On disk while the board runs, not only at its end.
+  QDeadlineTimer Deadline(10000);
+  while (FileBytes(Record) != Expected && !Deadline.hasExpired()) QThread::msleep(20);
+  EXPECT_TRUE(FileBytes(Record) == Expected) << "the recording is not what the mixer sent";
+  close(Mixer);
+  FBoard.terminate();
+  ASSERT_TRUE(FBoard.waitForFinished(10000));
+  EXPECT_EQ(FBoard.exitCode(), 0);
+  FSeen += FBoard.readAllStandardOutput();
+
+  const BoardRun Decoded = RunBoard({"--decode", Record});
+  EXPECT_EQ(Decoded.Exit, 1) << "the stray bytes are errors";
+  const QByteArray Frames = Decoded.Out.left(Decoded.Out.indexOf("final state:"));
+  EXPECT_EQ(FSeen.mid(FSeen.indexOf('\n') + 1), Frames) << "the live trace and the decoded recording differ";
+  EXPECT_TRUE(Decoded.Out.contains("errors: 2")) << Decoded.Out.toStdString();
+}
+
+TEST_F(LiveBoard, AnExistingRecordingIsOverwrittenOnlyWithForce) {
+  QTemporaryDir Dir;
+  const QString Record = Dir.filePath("kept.bin");
+  QFile File(Record);
+  ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+  File.write("an earlier capture");
+  File.close();
+  const BoardRun Refused = RunBoard({"--record", Record});
+  EXPECT_EQ(Refused.Exit, 2);
+  EXPECT_TRUE(Refused.Out.isEmpty()) << "the board started: " << Refused.Out.toStdString();
+  EXPECT_TRUE(Refused.Err.contains("the file exists (--force overwrites it)")) << Refused.Err.toStdString();
+  EXPECT_EQ(FileBytes(Record), "an earlier capture");
+
+  Start({"--record", Record, "--force"});
+  EXPECT_TRUE(FileBytes(Record).isEmpty());
 }
 
 }  // namespace

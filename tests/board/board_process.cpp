@@ -14,12 +14,11 @@ void Prepare(QProcess& Board) {
   Environment.insert("QT_QPA_PLATFORM", "offscreen");
   Board.setProcessEnvironment(Environment);
 }
-}  // namespace
 
-BoardRun RunBoard(const QStringList& Arguments, const QByteArray& Input) {
+BoardRun RunToEnd(const QString& Program, const QStringList& Arguments, const QByteArray& Input) {
   QProcess Board;
   Prepare(Board);
-  Board.start(VELQUOR_BOARD_BIN, Arguments);
+  Board.start(Program, Arguments);
   BoardRun Run;
   if (!Board.waitForStarted()) return Run;
   Board.write(Input);
@@ -33,6 +32,15 @@ BoardRun RunBoard(const QStringList& Arguments, const QByteArray& Input) {
   Run.Out = Board.readAllStandardOutput();
   Run.Err = Board.readAllStandardError();
   return Run;
+}
+}  // namespace
+
+BoardRun RunBoard(const QStringList& Arguments, const QByteArray& Input) {
+  return RunToEnd(VELQUOR_BOARD_BIN, Arguments, Input);
+}
+
+BoardRun RunBoardInShell(const QString& Script, const QStringList& Arguments) {
+  return RunToEnd("/bin/sh", QStringList{"-c", Script, VELQUOR_BOARD_BIN} + Arguments, {});
 }
 
 bool StartBoard(QProcess& Board, const QStringList& Arguments) {

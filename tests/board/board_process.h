@@ -17,6 +17,10 @@ struct BoardRun {
 
 // Runs velquor_board with Arguments, Input on its standard input, to its end.
 BoardRun RunBoard(const QStringList& Arguments, const QByteArray& Input = {});
+// Runs the shell command Script to its end, with the board's binary as $0
+// and Arguments as $1...: for what a QStringList cannot say (a file name
+// that is not UTF-8, a closed standard input).
+BoardRun RunBoardInShell(const QString& Script, const QStringList& Arguments = {});
 // Starts velquor_board with Arguments; false if it did not start.
 bool StartBoard(QProcess& Board, const QStringList& Arguments);
 // Reads Board's standard output into Seen until it holds Text (true) or

@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QtTest/QTest>
+#include <cstdio>
+#include <cstdlib>
 
 #include "board/board_window.h"
 #include "tests/board/link_on_pty.h"
@@ -13,6 +15,13 @@
 using namespace velquor::test;
 
 namespace {
+
+// The decimal separator the user's locale writes: "," in the run under
+// German regional settings, "." otherwise.
+QString Separator() {
+  const char* Expected = std::getenv("VELQUOR_EXPECT_DECIMAL_SEPARATOR");
+  return Expected ? QString(Expected) : QString(".");
+}
 
 class BoardWindowTest : public ::testing::Test {
 protected:
@@ -51,14 +60,14 @@ TEST_F(BoardWindowTest, ShowsTheStateTheStartUpLeaves) {
   const struct {
     const char* Table;
     int Row, Column;
-    const char* Text;
+    QString Text;
   } Cells[] = {
       // Index, role, value, hex, gain.
       {"coefficients", 0, 1, "channel 1 gain"},
       {"coefficients", 0, 2, "16870186"},
       {"coefficients", 0, 3, "0x01016B2A"},
-      {"coefficients", 0, 4, "+0.05 dB"},
-      {"coefficients", 1, 4, "+12.00 dB"},
+      {"coefficients", 0, 4, "+0" + Separator() + "05 dB"},
+      {"coefficients", 1, 4, "+12" + Separator() + "00 dB"},
       {"coefficients", 4, 4, "off"},
       {"coefficients", 10, 1, "sum gain, second coefficient"},
       {"coefficients", 11, 3, "0x1B1B1B1B"},
@@ -74,6 +83,15 @@ TEST_F(BoardWindowTest, ShowsTheStateTheStartUpLeaves) {
         << Expected.Table << " row " << Expected.Row << " column " << Expected.Column;
 }
 
+// Under German regional settings the C library itself must write a comma:
+// otherwise the run tests nothing that a German user sees (the locale was
+// not generated on this machine).
+TEST(BoardLocale, TheUsersLocaleIsRealForTheCLibraryToo) {
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "%.2f", 0.05);
+  EXPECT_EQ(QString(Text), "0" + Separator() + "05") << "LC_ALL=" << (std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "");
+}
+
 TEST_F(BoardWindowTest, ListsErrorsAndRowsForCoefficientsBeyondTheMap) {
   // Coefficient 200 (value 1.0), then a stray byte.
   Feed(std::string("\x1B\x00\xF1\x00\x20\x00\x00\x00\x00\x01\x1B\x01", 12) +
@@ -82,11 +100,34 @@ TEST_F(BoardWindowTest, ListsErrorsAndRowsForCoefficientsBeyondTheMap) {
   ASSERT_EQ(Coefficients->rowCount(), 13);
   EXPECT_EQ(Cell("coefficients", 12, 0), "200");
   EXPECT_EQ(Cell("coefficients", 12, 1), "unused");
-  EXPECT_EQ(Cell("coefficients", 12, 4), "+0.00 dB");
+  EXPECT_EQ(Cell("coefficients", 12, 4), "+0" + Separator() + "00 dB");
   EXPECT_EQ(Label("errors"), "1");
   QListWidget* Errors = FWindow.findChild<QListWidget*>("errorList");
   ASSERT_EQ(Errors->count(), 1);
   EXPECT_TRUE(Errors->item(0)->text().startsWith("@000024 error: byte 0x55")) << Errors->item(0)->text().toStdString();
+}
+
+TEST_F(BoardWindowTest, TheErrorListShowsTheLatestErrorsAppendedAsTheyCome) {
+  // 1B 7E is one error each, at the offset of its 7E: 1, 3, 5, ...
+  const auto Errors = [](int Count) {
+    std::string Bytes;
+    for (int i = 0; i < Count; ++i) Bytes += "\x1B\x7E";
+    return Bytes;
+  };
+  QListWidget* List = FWindow.findChild<QListWidget*>("errorList");
+  Feed(Errors(150));
+  ASSERT_EQ(List->count(), 150);
+  QListWidgetItem* Latest = List->item(149);
+  Feed(Errors(80));
+  ASSERT_EQ(List->count(), 1 + TBoardWindow::ShownErrors);
+  EXPECT_EQ(List->item(0)->text(), "30 earlier errors not shown");
+  EXPECT_EQ(List->item(1 + 149 - 30), Latest) << "the rows were built anew, not appended to";
+  Feed(Errors(4000));  // more than the model keeps and the list shows
+  ASSERT_EQ(List->count(), 1 + TBoardWindow::ShownErrors);
+  EXPECT_EQ(List->item(0)->text(), "4030 earlier errors not shown");
+  EXPECT_TRUE(List->item(TBoardWindow::ShownErrors)->text().startsWith("@008459 error:"))
+      << List->item(TBoardWindow::ShownErrors)->text().toStdString();
+  EXPECT_EQ(Label("errors"), "4230");
 }
 
 TEST_F(BoardWindowTest, AScheduledRefreshFollowsTheModel) {

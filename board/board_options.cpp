@@ -1,0 +1,141 @@
+#include "board/board_options.h"
+
+#include <string_view>
+
+#include "velquor_version.h"
+
+namespace {
+
+const char* const ProgramName = "velquor_board";
+
+// One option of the command line; a valued one fills Value, a flag sets Flag.
+struct TOptionSpec {
+  std::string_view Name;
+  const char* ValueName;  // nullptr for a flag
+  bool TBoardOptions::*Flag;
+  std::string TBoardOptions::*Value;
+};
+
+constexpr TOptionSpec Specs[] = {
+    {"--trace", nullptr, &TBoardOptions::Trace, nullptr},
+    {"--pace", nullptr, &TBoardOptions::Pace, nullptr},
+    {"--json", nullptr, &TBoardOptions::Json, nullptr},
+    {"--force", nullptr, &TBoardOptions::Force, nullptr},
+    {"--decode", "FILE", nullptr, &TBoardOptions::DecodePath},
+    {"--tap", "DEVICE", nullptr, &TBoardOptions::TapDevice},
+    {"--record", "FILE", nullptr, &TBoardOptions::RecordPath},
+    {"--record-reply", "FILE", nullptr, &TBoardOptions::RecordReplyPath},
+};
+
+const TOptionSpec* FindSpec(std::string_view Name) {
+  for (const TOptionSpec& Spec : Specs)
+    if (Spec.Name == Name) return &Spec;
+  return nullptr;
+}
+
+// What is wrong with a combination of options; empty when nothing is.
+std::string CombinationError(const TBoardOptions& Options) {
+  const bool Recording = !Options.RecordPath.empty() || !Options.RecordReplyPath.empty();
+  if (Options.Json && !Options.Decoding()) return "--json needs --decode FILE";
+  if (Options.Decoding() && (Options.Tapping() || Recording || Options.Force))
+    return "--decode reads a saved capture; it takes no --tap, --record, --record-reply or --force";
+  if (Options.Tapping() && Options.Pace) return "--pace makes no sense with --tap: the real line sets the pace";
+  if (!Options.RecordReplyPath.empty() && !Options.Tapping())
+    return "--record-reply needs --tap DEVICE (only a real board replies)";
+  if (Options.Force && !Recording) return "--force needs --record FILE or --record-reply FILE";
+  if (!Options.RecordPath.empty() && Options.RecordPath == Options.RecordReplyPath)
+    return "--record and --record-reply need two different files";
+  return {};
+}
+
+bool Usage(std::FILE* Err, const std::string& Message, int& Exit) {
+  std::fprintf(Err, "%s: %s (see --help)\n", ProgramName, Message.c_str());
+  Exit = BoardExitUsage;
+  return false;
+}
+
+}  // namespace
+
+std::string BoardHelpText() {
+  return std::string("Usage: ") + ProgramName +
+         " [--trace] [--pace] [--record FILE [--force]]\n"
+         "       " + ProgramName + " --tap DEVICE [--trace] [--record FILE] [--record-reply FILE] [--force]\n"
+         "       " + ProgramName + " --decode FILE [--json] [--pace]\n"
+         "\n"
+         "The Velquor board's side of the serial link.\n"
+         "\n"
+         "Modes:\n"
+         "  (no mode option)     The virtual board: opens a pseudo-terminal, prints the device the mixer\n"
+         "                       should open as its first line, and shows the board's state in a window.\n"
+         "  --tap DEVICE         Tap a real board's line: opens DEVICE (115200 baud 8N1, for exclusive use)\n"
+         "                       and a pseudo-terminal for the mixer, printed as the first line; forwards\n"
+         "                       every byte both ways unchanged and decodes what the mixer sends.\n"
+         "  --decode FILE        Decode a saved capture (- for standard input) without a window: one line\n"
+         "                       per frame and error, then the final state.\n"
+         "\n"
+         "Options:\n"
+         "  --trace              Print one line per decoded frame on standard output; with --tap also one\n"
+         "                       line per burst of bytes from the board, with its offset and hex.\n"
+         "  --pace               Read no faster than 115200 baud 8N1 allows (11,520 bytes per second);\n"
+         "                       not with --tap.\n"
+         "  --json               With --decode: print only the final state, as one JSON object.\n"
+         "  --record FILE        Write every byte received from the mixer to FILE, as received.\n"
+         "  --record-reply FILE  With --tap: write every byte received from DEVICE to FILE.\n"
+         "  --force              Let --record and --record-reply overwrite an existing FILE.\n"
+         "  --version            Print the version and exit.\n"
+         "  -h, --help           Print this help and exit.\n"
+         "\n"
+         "Exit status:\n"
+         "  0  ended normally (window closed, SIGINT or SIGTERM); a decoded capture had no errors\n"
+         "  1  a decoded capture had errors (each reported with its offset); no pseudo-terminal to be had\n"
+         "  2  a usage error, a capture that cannot be read, or a recording file that cannot be created\n"
+         "     (an existing one without --force)\n"
+         "  3  --tap: DEVICE cannot be opened (missing, busy, not a serial terminal, no permission)\n"
+         "  4  --tap: DEVICE refused the line's settings (it was left as it was)\n"
+         "  5  --tap: DEVICE went away during the session (the decoded state stayed on screen)\n"
+         "  6  a recording could not be written to its end\n";
+}
+
+bool ParseBoardOptions(int argc, const char* const* argv, TBoardOptions& Options, int& Exit, std::FILE* Out,
+                       std::FILE* Err) {
+  Options = TBoardOptions{};
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view Argument(argv[i]);
+    if (Argument == "--help" || Argument == "-h") {
+      std::fputs(BoardHelpText().c_str(), Out);
+      Exit = BoardExitClean;
+      return false;
+    }
+    if (Argument == "--version") {
+      std::fprintf(Out, "%s %s\n", ProgramName, VELQUOR_VERSION);
+      Exit = BoardExitClean;
+      return false;
+    }
+    const std::size_t Equals = Argument.find('=');
+    const std::string_view Name = Argument.substr(0, Equals);
+    const TOptionSpec* Spec = Argument.starts_with("-") ? FindSpec(Name) : nullptr;
+    if (!Spec) {
+      if (!Argument.starts_with("-") || Argument == "-") return Usage(Err, "unexpected argument " + std::string(Argument), Exit);
+      return Usage(Err, "unknown option " + std::string(Name), Exit);
+    }
+    if (!Spec->ValueName) {
+      if (Equals != std::string_view::npos) return Usage(Err, std::string(Name) + " takes no value", Exit);
+      Options.*(Spec->Flag) = true;
+      continue;
+    }
+    std::string& Value = Options.*(Spec->Value);
+    if (!Value.empty()) return Usage(Err, std::string(Name) + " given twice", Exit);
+    if (Equals != std::string_view::npos) {
+      Value = Argument.substr(Equals + 1);
+    } else if (i + 1 < argc) {
+      Value = argv[++i];
+    }
+    if (Value.empty())
+      return Usage(Err, std::string(Name) + " needs " + Spec->ValueName +
+                            (Spec->Value == &TBoardOptions::DecodePath ? " (- for standard input)" : ""),
+                   Exit);
+  }
+  const std::string Problem = CombinationError(Options);
+  if (!Problem.empty()) return Usage(Err, Problem, Exit);
+  return true;
+}

@@ -1,0 +1,145 @@
+#include "board/live_board.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "board/board_model.h"
+#include "board/board_window.h"
+#include "board/capture_recorder.h"
+#include "board/pty_host.h"
+#include "board/quit_signals.h"
+#include "board/tap_device.h"
+#include "board/tap_relay.h"
+#include "board/trace_printer.h"
+
+namespace {
+
+constexpr int LineStatusIntervalMs = 200;
+
+void SayError(const QString& Message) {
+  std::fprintf(stderr, "velquor_board: %s\n", Message.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+std::string_view View(const QByteArray& Bytes) {
+  return std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
+}
+
+// One direction's recording, if asked for: its file is opened before the
+// board starts, and a failed write is told once.
+struct TRecording {
+  TCaptureRecorder Recorder;
+  bool Wanted = false;
+
+  bool Open(const std::string& Path, bool Force) {
+    Wanted = !Path.empty();
+    std::string Error;
+    if (!Wanted || Recorder.Open(Path, Force, Error)) return true;
+    SayError(QString::fromLocal8Bit(Error.c_str()));
+    return false;
+  }
+  // Records Bytes; returns the reason when this write failed, empty otherwise.
+  QString Record(const QByteArray& Bytes) {
+    std::string Error;
+    return Recorder.Record(View(Bytes), Error) ? QString() : QString::fromLocal8Bit(Error.c_str());
+  }
+};
+
+// The tap's device, opened before anything else starts. Returns the exit
+// status when it cannot be used, 0 when open (or not tapping).
+int OpenTapDevice(const TBoardOptions& Options, TTapDevice& Device) {
+  if (!Options.Tapping()) return BoardExitClean;
+  QString Error;
+  switch (Device.Open(Options.TapDevice, Error)) {
+    case TTapDevice::TOpenResult::Opened: return BoardExitClean;
+    case TTapDevice::TOpenResult::Unusable: SayError(Error); return BoardExitDeviceUnusable;
+    case TTapDevice::TOpenResult::Refused: SayError(Error); return BoardExitDeviceRefused;
+  }
+  return BoardExitDeviceUnusable;
+}
+
+}  // namespace
+
+int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
+  // The device and the files first: when one cannot be had, nothing starts
+  // (and no display is needed to say so).
+  TTapDevice Device;
+  if (const int Status = OpenTapDevice(Options, Device); Status != BoardExitClean) return Status;
+  TRecording FromMixer, FromBoard;
+  if (!FromMixer.Open(Options.RecordPath, Options.Force) || !FromBoard.Open(Options.RecordReplyPath, Options.Force))
+    return BoardExitUsage;
+  QApplication App(argc, argv);
+  TQuitSignals Quit;
+
+  TPtyHost Host(Options.Pace);
+  QString Error;
+  if (!Host.Open(Error)) {
+    SayError(Error);
+    return BoardExitHadErrors;
+  }
+  std::printf("%s\n", Host.DevicePath().c_str());
+  std::fflush(stdout);
+
+  TBoardModel Model;
+  TTracePrinter Trace(stdout);
+  if (Options.Trace) Model.SetObserver(&Trace);
+  TBoardWindow Window(Model, QString::fromStdString(Host.DevicePath()));
+  int Exit = BoardExitClean;
+  const auto RecordFailed = [&](const QString& Reason) {
+    if (Reason.isEmpty()) return;
+    SayError(Reason);
+    Window.ShowProblem(Reason);
+    if (Exit == BoardExitClean) Exit = BoardExitRecordFailed;
+  };
+  QObject::connect(&Host.Line(), &TFdChannel::Received, &Window, [&](const QByteArray& Bytes) {
+    RecordFailed(FromMixer.Record(Bytes));
+    Model.Feed(View(Bytes));
+    if (Options.Trace) Trace.Flush();
+    Window.ScheduleRefresh();
+  });
+  QObject::connect(&Host.Line(), &TFdChannel::Closed, &Window, [](const QString& Reason) {
+    SayError("the mixer's pseudo-terminal failed: " + Reason);
+  });
+
+  std::unique_ptr<TTapRelay> Relay;
+  std::uint64_t FromBoardBytes = 0;
+  QString LineStatus;
+  QTimer LineStatusTimer;
+  if (Options.Tapping()) {
+    const QString DeviceName = QString::fromLocal8Bit(Options.TapDevice.c_str());
+    LineStatus = QString("%1, %2").arg(DeviceName, TTapDevice::SettingsText());
+    Device.StartLine();
+    Relay = std::make_unique<TTapRelay>(Host.Line(), Device.Line());
+    QObject::connect(&Device.Line(), &TFdChannel::Received, &Window, [&](const QByteArray& Bytes) {
+      RecordFailed(FromBoard.Record(Bytes));
+      if (Options.Trace) {
+        Trace.OnReply(FromBoardBytes, View(Bytes));
+        Trace.Flush();
+      }
+      FromBoardBytes += static_cast<std::uint64_t>(Bytes.size());
+    });
+    QObject::connect(Relay.get(), &TTapRelay::BoardLineLost, &Window, [&, DeviceName](const QString& Reason) {
+      const QString Problem = QString("the board's line %1 went away (%2); the mixer's side stays open and what it "
+                                      "sends is still decoded")
+                                  .arg(DeviceName, Reason);
+      SayError(Problem);
+      Window.ShowProblem(Problem);
+      LineStatus = QString("%1: lost (%2)").arg(DeviceName, Reason);
+      Exit = BoardExitDeviceLost;
+    });
+    const auto ShowLine = [&] {
+      Window.ShowBoardLine(Device.Line().IsClosed() ? LineStatus
+                                                    : QString("%1: %2 bytes from the board").arg(LineStatus).arg(FromBoardBytes));
+    };
+    ShowLine();
+    QObject::connect(&LineStatusTimer, &QTimer::timeout, &Window, ShowLine);
+    LineStatusTimer.start(LineStatusIntervalMs);
+  }
+
+  Window.show();
+  const int Loop = App.exec();
+  Trace.Flush();
+  return Exit != BoardExitClean ? Exit : Loop;
+}
