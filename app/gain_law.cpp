@@ -54,7 +54,9 @@ std::int32_t CoefficientOfGainDb(float GainDb) {
   return static_cast<std::int32_t>(std::nearbyint(Scaled));
 }
 
-QString LevelLabel(float Level, const QLocale& Locale) {
+QString LevelLabel(float Level, const QLocale& Locale) { return LevelLabel(Level, Locale.decimalPoint()); }
+
+QString LevelLabel(float Level, const QString& DecimalPoint) {
   const double Db = DbOfLevel(Level);
   // QString::number rounds the exact binary value half away from zero and
   // always writes ASCII digits; the sign is added here so that a value that
@@ -63,6 +65,6 @@ QString LevelLabel(float Level, const QLocale& Locale) {
   if (Db < 0.0 && Text != kRoundedZero) {
     Text.prepend(QLatin1Char(kMinusSign));
   }
-  Text.replace(QLatin1Char(kPlainDecimalPoint), Locale.decimalPoint());
+  Text.replace(QLatin1Char(kPlainDecimalPoint), DecimalPoint);
   return Text + kDbUnit;
 }

@@ -45,3 +45,6 @@ std::int32_t CoefficientOfGainDb(float GainDb);
 // sign, Locale's decimal separator, and no minus sign on a value that rounds
 // to zero ("0,0 dB", never "-0,0 dB").
 QString LevelLabel(float Level, const QLocale& Locale = QLocale::system());
+// The same with the decimal separator given, for callers that read the
+// locale once.
+QString LevelLabel(float Level, const QString& DecimalPoint);

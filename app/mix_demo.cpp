@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include "app/coefficient_map.h"
 #include "app/gain_law.h"
 #include "app/mixer_program.h"
+#include "app/track_bar.h"
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
 #include "platform/port_table.h"
@@ -25,8 +27,22 @@ constexpr int kClientWidth = 337;
 constexpr int kClientHeight = 265;
 constexpr int kFontPixelHeight = 11;
 constexpr std::uint8_t kProcessorAddress = 0xF1;
+// Where start-up puts every slider: level 0.834, so the board receives
+// +0.048 dB (coefficient 0x01016B2A, a hair above unity) while the label,
+// rounded to a tenth, reads "0.0 dB". No position gives exactly 0 dB: the
+// nearest are 166 and 167 (-0.024 dB), and the window was designed on 166.
 constexpr int kStartupPosition = 166;
 constexpr int kPresetPort = 1;
+// The track bars' geometry; each dB label is centred under its track bar, as
+// wide as the widest text ("-10.0 dB", "-60,0 dB") needs in the condensed
+// face, and narrow enough that neighbouring labels never overlap: the closest
+// track bars stand 45 pixels apart.
+constexpr int kTrackBarWidth = 22;
+constexpr int kTrackBarHeight = 150;
+constexpr int kTrackBarTop = 88;
+constexpr int kValueLabelTop = 240;
+constexpr int kValueLabelWidth = 44;
+constexpr int kLabelHeight = 13;
 // Slider notifications this close to the end of start-up are ignored.
 constexpr std::int64_t kGuardMs = 50;
 
@@ -53,18 +69,34 @@ QLabel* PlaceHeading(QWidget* parent, const char* name, const char* text, int le
 }
 
 // Position 0 at the top (the loudest), 1000 at the bottom; the arrow and
-// page keys move the thumb in their own direction by 1 and 2.
-QSlider* PlaceTrackBar(QWidget* parent, const char* name, int left, int top) {
-  auto* slider = Place<QSlider>(parent, name, left, top, 22, 150);
-  slider->setOrientation(Qt::Vertical);
+// page keys move the thumb by 1 and 2. A screen reader reads the position as
+// its dB text.
+TTrackBar* PlaceTrackBar(QWidget* parent, const char* name, const char* accessibleName, int left,
+                         const QString& decimalPoint) {
+  auto* slider = Place<TTrackBar>(parent, name, left, kTrackBarTop, kTrackBarWidth, kTrackBarHeight);
   slider->setRange(kSliderPositionMin, kSliderPositionMax);
   slider->setSingleStep(1);
   slider->setPageStep(2);
-  slider->setInvertedAppearance(true);
-  slider->setInvertedControls(true);
   slider->setTickPosition(QSlider::NoTicks);
   slider->setValue(kSliderPositionMin);
+  slider->setAccessibleName(accessibleName);
+  slider->SetValueText(
+      [decimalPoint](int position) { return LevelLabel(LevelOfPosition(position), decimalPoint); });
   return slider;
+}
+
+// A dB label under the track bar that stands at trackBarLeft, its text centred.
+QLabel* PlaceValueLabel(QWidget* parent, const char* name, int trackBarLeft) {
+  const int left = trackBarLeft + kTrackBarWidth / 2 - kValueLabelWidth / 2;
+  auto* label = PlaceLabel(parent, name, "0,0 dB", left, kValueLabelTop, kValueLabelWidth, kLabelHeight);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  return label;
+}
+
+QRadioButton* PlaceMonitorButton(QWidget* parent, const char* name, const char* source, int left, int top) {
+  auto* button = Place<QRadioButton>(parent, name, left, top, 17, 17);
+  button->setAccessibleName(QStringLiteral("Monitor source: ") + QLatin1String(source));
+  return button;
 }
 
 }  // namespace
@@ -74,7 +106,8 @@ std::int64_t TfrmMain::SteadyMilliseconds() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-TfrmMain::TfrmMain(TTickSource TickSource, QWidget* Parent) : QWidget(Parent), FTickSource(std::move(TickSource)) {
+TfrmMain::TfrmMain(TTickSource TickSource, QWidget* Parent)
+    : QWidget(Parent), FTickSource(std::move(TickSource)), FDecimalPoint(QLocale::system().decimalPoint()) {
   CreateControls();
   ConnectHandlers();
   FormCreate();
@@ -99,36 +132,39 @@ void TfrmMain::CreateControls() {
 
   btReset = Place<QPushButton>(this, "btReset", 8, 8, 75, 25);
   btReset->setText("Reset");
+  btReset->setAccessibleDescription("Reload the mixing program");
   btMute = Place<QPushButton>(this, "btMute", 89, 8, 75, 25);
   btMute->setText("Mute");
+  DescribeMute();
 
-  tbCh1 = PlaceTrackBar(this, "tbCh1", 19, 88);
-  tbCh2 = PlaceTrackBar(this, "tbCh2", 65, 88);
-  tbCh3 = PlaceTrackBar(this, "tbCh3", 111, 88);
-  tbCh4 = PlaceTrackBar(this, "tbCh4", 156, 88);
-  tbSum = PlaceTrackBar(this, "tbSum", 228, 88);
-  tbMon = PlaceTrackBar(this, "tbMon", 291, 88);
+  tbCh1 = PlaceTrackBar(this, "tbCh1", "Channel 1 gain", 19, FDecimalPoint);
+  tbCh2 = PlaceTrackBar(this, "tbCh2", "Channel 2 gain", 65, FDecimalPoint);
+  tbCh3 = PlaceTrackBar(this, "tbCh3", "Channel 3 gain", 111, FDecimalPoint);
+  tbCh4 = PlaceTrackBar(this, "tbCh4", "Channel 4 gain", 156, FDecimalPoint);
+  tbSum = PlaceTrackBar(this, "tbSum", "Sum gain", 228, FDecimalPoint);
+  tbMon = PlaceTrackBar(this, "tbMon", "Monitor gain", 291, FDecimalPoint);
 
   // One parent, so checking one unchecks the others; none checked at first.
-  rbMon1 = Place<QRadioButton>(this, "rbMon1", 19, 49, 17, 17);
-  rbMon2 = Place<QRadioButton>(this, "rbMon2", 65, 49, 17, 17);
-  rbMon3 = Place<QRadioButton>(this, "rbMon3", 111, 49, 17, 17);
-  rbMon4 = Place<QRadioButton>(this, "rbMon4", 156, 49, 17, 17);
-  rbMonMix = Place<QRadioButton>(this, "rbMonMix", 228, 47, 17, 17);
+  // At 17 x 17 no caption shows, so only screen readers name the source.
+  rbMon1 = PlaceMonitorButton(this, "rbMon1", "channel 1", 19, 49);
+  rbMon2 = PlaceMonitorButton(this, "rbMon2", "channel 2", 65, 49);
+  rbMon3 = PlaceMonitorButton(this, "rbMon3", "channel 3", 111, 49);
+  rbMon4 = PlaceMonitorButton(this, "rbMon4", "channel 4", 156, 49);
+  rbMonMix = PlaceMonitorButton(this, "rbMonMix", "the mix", 228, 47);
 
-  lbMonitor = PlaceHeading(this, "lbMonitor", "Monitor", 291, 48, 13);
-  lbHdCh1 = PlaceHeading(this, "lbHdCh1", "Ch. 1", 16, 72, 13);
-  lbHdCh2 = PlaceHeading(this, "lbHdCh2", "Ch. 2", 64, 72, 13);
-  lbHdCh3 = PlaceHeading(this, "lbHdCh3", "Ch. 3", 104, 72, 13);
-  lbHdCh4 = PlaceHeading(this, "lbHdCh4", "Ch. 4", 152, 72, 13);
-  lbHdSum = PlaceHeading(this, "lbHdSum", "Summe", 224, 72, 13);
+  lbMonitor = PlaceHeading(this, "lbMonitor", "Monitor", 291, 48, kLabelHeight);
+  lbHdCh1 = PlaceHeading(this, "lbHdCh1", "Ch. 1", 16, 72, kLabelHeight);
+  lbHdCh2 = PlaceHeading(this, "lbHdCh2", "Ch. 2", 64, 72, kLabelHeight);
+  lbHdCh3 = PlaceHeading(this, "lbHdCh3", "Ch. 3", 104, 72, kLabelHeight);
+  lbHdCh4 = PlaceHeading(this, "lbHdCh4", "Ch. 4", 152, 72, kLabelHeight);
+  lbHdSum = PlaceHeading(this, "lbHdSum", "Summe", 224, 72, kLabelHeight);
 
-  lbCh1 = PlaceLabel(this, "lbCh1", "0,0 dB", 16, 240, 31, 13);
-  lbCh2 = PlaceLabel(this, "lbCh2", "0,0 dB", 64, 240, 31, 13);
-  lbCh3 = PlaceLabel(this, "lbCh3", "0,0 dB", 112, 240, 31, 13);
-  lbCh4 = PlaceLabel(this, "lbCh4", "0,0 dB", 152, 240, 37, 13);
-  lbSum = PlaceLabel(this, "lbSum", "0,0 dB", 224, 240, 37, 13);
-  lbMon = PlaceLabel(this, "lbMon", "0,0 dB", 288, 240, 37, 13);
+  lbCh1 = PlaceValueLabel(this, "lbCh1", tbCh1->x());
+  lbCh2 = PlaceValueLabel(this, "lbCh2", tbCh2->x());
+  lbCh3 = PlaceValueLabel(this, "lbCh3", tbCh3->x());
+  lbCh4 = PlaceValueLabel(this, "lbCh4", tbCh4->x());
+  lbSum = PlaceValueLabel(this, "lbSum", tbSum->x());
+  lbMon = PlaceValueLabel(this, "lbMon", tbMon->x());
 
   QWidget* tabOrder[] = {btReset, btMute, tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon,
                          rbMon1,  rbMon2, rbMon3, rbMon4, rbMonMix};
@@ -138,12 +174,9 @@ void TfrmMain::CreateControls() {
 void TfrmMain::ConnectHandlers() {
   connect(btReset, &QPushButton::clicked, this, [this] { btResetClick(); });
   connect(btMute, &QPushButton::clicked, this, [this] { btMuteClick(); });
-  for (QSlider* slider : {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon}) {
-    // A new position, set by the user or by the program, notifies at once;
-    // so does the end of a drag, which carries no new position.
-    connect(slider, &QSlider::valueChanged, this, [this, slider] { tbCh1Change(slider); });
-    connect(slider, &QSlider::sliderReleased, this, [this, slider] { tbCh1Change(slider); });
-  }
+  // Every scroll notification of a track bar runs the handler once.
+  for (TTrackBar* slider : {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon})
+    connect(slider, &TTrackBar::OnChange, this, [this, slider] { tbCh1Change(slider); });
   for (QRadioButton* button : {rbMon1, rbMon2, rbMon3, rbMon4, rbMonMix}) {
     // Only becoming checked counts; a click on the checked button does nothing.
     connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
@@ -166,7 +199,7 @@ void TfrmMain::FormCreate() {
   FProcessor->SetAddress(kProcessorAddress);
   FProcessor->InitCodecs();
   LoadMixerProgram();
-  for (QSlider* slider : {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon}) slider->setValue(kStartupPosition);
+  for (TTrackBar* slider : {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon}) slider->setValue(kStartupPosition);
   SendAllCoefficients();
   FCreateTick = FTickSource();
 }
@@ -176,7 +209,7 @@ void TfrmMain::tbCh1Change(QObject* Sender) {
     const std::int64_t sinceStartup = FTickSource() - *FCreateTick;
     if (sinceStartup >= -kGuardMs && sinceStartup <= kGuardMs) return;
   }
-  const std::pair<QSlider*, float*> levels[] = {{tbCh1, &FLevelCh1}, {tbCh2, &FLevelCh2}, {tbCh3, &FLevelCh3},
+  const std::pair<TTrackBar*, float*> levels[] = {{tbCh1, &FLevelCh1}, {tbCh2, &FLevelCh2}, {tbCh3, &FLevelCh3},
                                                 {tbCh4, &FLevelCh4}, {tbSum, &FLevelSum}, {tbMon, &FLevelMon}};
   for (auto [slider, level] : levels) {
     if (Sender == slider) {
@@ -189,16 +222,25 @@ void TfrmMain::tbCh1Change(QObject* Sender) {
 }
 
 void TfrmMain::WriteAllLabels() {
-  lbCh1->setText(LevelLabel(FLevelCh1));
-  lbCh2->setText(LevelLabel(FLevelCh2));
-  lbCh3->setText(LevelLabel(FLevelCh3));
-  lbCh4->setText(LevelLabel(FLevelCh4));
-  lbSum->setText(LevelLabel(FLevelSum));
-  lbMon->setText(LevelLabel(FLevelMon));
+  const std::pair<QLabel*, float> labels[] = {{lbCh1, FLevelCh1}, {lbCh2, FLevelCh2}, {lbCh3, FLevelCh3},
+                                              {lbCh4, FLevelCh4}, {lbSum, FLevelSum}, {lbMon, FLevelMon}};
+  // A label's text follows from its level alone, so only a label whose
+  // level differs from the one it shows needs its text made again.
+  for (std::size_t column = 0; column < std::size(labels); ++column) {
+    auto [label, level] = labels[column];
+    if (FLabelLevels[column] == level) continue;
+    label->setText(LevelLabel(level, FDecimalPoint));
+    FLabelLevels[column] = level;
+  }
+}
+
+void TfrmMain::DescribeMute() {
+  btMute->setAccessibleDescription(btMute->text() == "Mute" ? "Mute the outputs" : "Unmute the outputs");
 }
 
 void TfrmMain::btMuteClick() {
   btMute->setText(btMute->text() == "Mute" ? "Unmute" : "Mute");
+  DescribeMute();
   FProcessor->SetMute(btMute->text() == "Unmute");
 }
 

@@ -5,7 +5,9 @@
 // monitor source, and the mute state, which is the Mute button's caption.
 #pragma once
 
+#include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +16,7 @@
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QSlider;
+class TTrackBar;
 class TFPGACOMBase;
 class TFPGAVelquor;
 
@@ -44,15 +46,17 @@ private:
   void SetMonitorSource(std::uint8_t Index, bool Selected);
   void LoadMixerProgram();
   void WriteAllLabels();
+  // The Mute button's description for screen readers: what a click does now.
+  void DescribeMute();
 
   QPushButton* btReset = nullptr;
   QPushButton* btMute = nullptr;
-  QSlider* tbCh1 = nullptr;
-  QSlider* tbCh2 = nullptr;
-  QSlider* tbCh3 = nullptr;
-  QSlider* tbCh4 = nullptr;
-  QSlider* tbSum = nullptr;
-  QSlider* tbMon = nullptr;
+  TTrackBar* tbCh1 = nullptr;
+  TTrackBar* tbCh2 = nullptr;
+  TTrackBar* tbCh3 = nullptr;
+  TTrackBar* tbCh4 = nullptr;
+  TTrackBar* tbSum = nullptr;
+  TTrackBar* tbMon = nullptr;
   QRadioButton* rbMon1 = nullptr;
   QRadioButton* rbMon2 = nullptr;
   QRadioButton* rbMon3 = nullptr;
@@ -72,6 +76,11 @@ private:
   QLabel* lbMon = nullptr;
 
   TTickSource FTickSource;
+  // The user's decimal separator, read once: the labels are made with it.
+  QString FDecimalPoint;
+  // The level that each dB label's text was made from, lbCh1 to lbMon; none
+  // while it still shows its designed text.
+  std::array<std::optional<float>, 6> FLabelLevels;
   std::unique_ptr<TFPGACOMBase> FComBase;
   std::unique_ptr<TFPGAVelquor> FProcessor;  // declared after FComBase: freed first
   float FLevelCh1 = 0.0f;

@@ -2,107 +2,21 @@
 // pseudo-terminal: what each control and the start-up put on the wire.
 #include "app/mix_demo.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
-#include <QTimer>
-#include <cstdlib>
-#include <optional>
 #include <gtest/gtest.h>
 
 #include "serial/comselect.h"
 #include "serial/simple232.h"
-#include "tests/support/port_table_env.h"
-#include "tests/support/pseudo_terminal.h"
+#include "tests/app/mixer_window.h"
 #include "tests/support/startup_answerer.h"
 
-using velquor::test::PseudoTerminal;
-using velquor::test::ScopedPortTable;
-using velquor::test::TStartupAnswerer;
+using namespace velquor::test;
 
 namespace {
-
-constexpr std::int32_t kAt166 = 16870186;  // 0x01016B2A, the start-up position
-constexpr std::int32_t kAt167 = 16730923;
-constexpr std::int32_t kAt165 = 17010608;  // 0x01038FB0
-constexpr std::int32_t kBottom = 16777;  // -60 dB, a slider whose level was never set
-constexpr std::int32_t kOne = 0x01000000;
-
-std::string Le(std::uint32_t value) {
-  std::string s;
-  for (int shift = 0; shift < 32; shift += 8) s.push_back(static_cast<char>(value >> shift));
-  return s;
-}
-
-std::string Escaped(const std::string& payload) {
-  std::string out;
-  for (char c : payload) {
-    out.push_back(c);
-    if (c == '\x1B') out.push_back(c);
-  }
-  return out;
-}
-
-std::string Frame(const std::string& payload) {
-  return std::string("\x1B\x00", 2) + Escaped(payload) + std::string("\x1B\x01", 2);
-}
-
-// One round of twelve coefficient writes, each a value frame and an index frame.
-std::string Round(const std::array<std::int32_t, 12>& values) {
-  std::string bytes;
-  for (int index = 0; index < 12; ++index) {
-    bytes += Frame(std::string("\xF1\x00\x20\x00", 4) + Le(static_cast<std::uint32_t>(values[index])));
-    bytes += Frame(std::string("\xF1\x00\x20\x20", 4) + Le(0x100u + index));
-  }
-  return bytes;
-}
-
-// Gains of the six sliders in their round order: ch1..ch4 at 0..3, sum at 9
-// and 10, monitor at 11; the monitor selectors 4..8 from `source`.
-std::array<std::int32_t, 12> Values(std::array<std::int32_t, 6> gains, int source = 0) {
-  std::array<std::int32_t, 12> v{gains[0], gains[1], gains[2], gains[3], 0, 0, 0, 0, 0, gains[4], gains[4], gains[5]};
-  if (source) v[3 + source] = kOne;
-  return v;
-}
-
-std::string StartupRounds() {
-  std::string bytes;
-  for (int k = 1; k <= 7; ++k) {
-    std::array<std::int32_t, 6> gains;
-    for (int i = 0; i < 6; ++i) gains[i] = i < k ? kAt166 : kBottom;
-    bytes += Round(Values(gains));
-  }
-  return bytes;
-}
-
-// The labels use the decimal separator of the user's regional settings; a run
-// under a German locale says which one it expects.
-std::string ExpectedLabel(const char* pointText) {
-  const char* expected = std::getenv("VELQUOR_EXPECT_DECIMAL_SEPARATOR");
-  const QString separator = expected ? QString(expected) : QLocale::system().decimalPoint();
-  return QString(pointText).replace('.', separator).toStdString();
-}
-
-// Acts on the next modal window as soon as it shows. Pressing OK (and
-// answering a message) is the shared TStartupAnswerer's job; this is for the
-// other answers a user can give the port dialog.
-void WhenModalShows(std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      act(modal);
-    }
-  });
-  timer->start();
-}
 
 void InPortDialog(std::function<void(TfrmComSelect&)> act) {
   WhenModalShows([act](QWidget* modal) {
@@ -111,38 +25,6 @@ void InPortDialog(std::function<void(TfrmComSelect&)> act) {
     act(*form);
   });
 }
-
-class MixerWindowTest : public ::testing::Test {
-protected:
-  void StartMixer(bool ok = true) {
-    std::optional<TStartupAnswerer> answerer;
-    if (ok)
-      answerer.emplace();
-    else
-      InPortDialog([](TfrmComSelect& form) { QTest::mouseClick(form.btCancel, Qt::LeftButton); });
-    CreateWindow();
-    FWindow->show();
-    FTick += 1000;  // well past the start-up guard
-  }
-  void CreateWindow() { FWindow = std::make_unique<TfrmMain>([this] { return FTick; }); }
-  void TearDown() override {
-    FWindow.reset();
-    ComClose();
-  }
-  template <typename T>
-  T* Control(const char* name) {
-    T* control = FWindow->findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
-  std::string Label(const char* name) { return Control<QLabel>(name)->text().toStdString(); }
-  std::string Wire() { return FBoard.ReadUntilQuiet(60); }
-
-  PseudoTerminal FBoard;
-  ScopedPortTable FTable{{FBoard.DevicePath()}};
-  std::int64_t FTick = 5000000;
-  std::unique_ptr<TfrmMain> FWindow;
-};
 
 TEST_F(MixerWindowTest, StartupSendsCodecFramesProgramAndSevenRounds) {
   StartMixer();
@@ -192,7 +74,7 @@ struct KeyCase {
   const char* label;
 };
 
-TEST_F(MixerWindowTest, SliderKeysMoveTheThumbInTheirDirectionAndSendOneRound) {
+TEST_F(MixerWindowTest, SliderKeysMoveTheThumbInTheirDirectionAndSendARoundOnPressAndOnRelease) {
   StartMixer();
   Wire();
   const KeyCase cases[] = {
@@ -207,20 +89,23 @@ TEST_F(MixerWindowTest, SliderKeysMoveTheThumbInTheirDirectionAndSendOneRound) {
   for (const KeyCase& c : cases) {
     QTest::keyClick(slider, c.key);
     EXPECT_EQ(slider->value(), c.position);
-    EXPECT_EQ(Wire(), Round(Values({kAt166, c.value, kAt166, kAt166, kAt166, kAt166}))) << c.position;
+    // The press moves the thumb, the release ends the move: two equal rounds.
+    const std::string round = Round(Values({kAt166, c.value, kAt166, kAt166, kAt166, kAt166}));
+    EXPECT_EQ(Wire(), round + round) << c.position;
     EXPECT_EQ(Label("lbCh2"), ExpectedLabel(c.label));
   }
 }
 
-TEST_F(MixerWindowTest, TheEndOfADragSendsAnotherRoundAtTheSamePosition) {
+TEST_F(MixerWindowTest, TheEndOfADragSendsTwoMoreRoundsAtTheSamePosition) {
   StartMixer();
   Wire();
   auto* slider = Control<QSlider>("tbMon");
   slider->setSliderDown(true);
   slider->setSliderPosition(1000);
   slider->setSliderDown(false);
+  // The move, then the thumb's final position and the end of the move.
   const std::string bottom = Round(Values({kAt166, kAt166, kAt166, kAt166, kAt166, kBottom}));
-  EXPECT_EQ(Wire(), bottom + bottom);
+  EXPECT_EQ(Wire(), bottom + bottom + bottom);
   EXPECT_EQ(Label("lbMon"), ExpectedLabel("-60.0 dB"));
 }
 
@@ -323,8 +208,11 @@ TEST_F(MixerWindowTest, TheWindowShowsEveryControlAsDesigned) {
       {"rbMonMix", {228, 47, 17, 17}, ""},    {"tbCh1", {19, 88, 22, 150}, nullptr},
       {"tbCh2", {65, 88, 22, 150}, nullptr},  {"tbCh3", {111, 88, 22, 150}, nullptr},
       {"tbCh4", {156, 88, 22, 150}, nullptr}, {"tbSum", {228, 88, 22, 150}, nullptr},
-      {"tbMon", {291, 88, 22, 150}, nullptr}, {"lbCh4", {152, 240, 37, 13}, nullptr},
-      {"lbCh1", {16, 240, 31, 13}, nullptr},  {"lbMon", {288, 240, 37, 13}, nullptr},
+      {"tbMon", {291, 88, 22, 150}, nullptr},
+      // The dB labels keep their tops, widened to 44 and centred under their sliders.
+      {"lbCh1", {8, 240, 44, 13}, nullptr},   {"lbCh2", {54, 240, 44, 13}, nullptr},
+      {"lbCh3", {100, 240, 44, 13}, nullptr}, {"lbCh4", {145, 240, 44, 13}, nullptr},
+      {"lbSum", {217, 240, 44, 13}, nullptr}, {"lbMon", {280, 240, 44, 13}, nullptr},
   };
   for (const ControlCase& c : controls) {
     QWidget* control = Control<QWidget>(c.name);

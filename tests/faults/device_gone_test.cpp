@@ -141,7 +141,8 @@ TEST_P(DeviceGoneWindowTest, TheWindowKeepsWorking) {
   if (c.WritesStillArrive) {
     ASSERT_TRUE(drain->WaitQuiet(kQuietMs, kQuietTotalMs));
     const TBoardState board = DecodedByBoard(drain->Take());
-    EXPECT_EQ(board.CommandFrames, kRoundFrames + 1 + 1 + kRoundFrames) << "round, mute, program, round";
+    EXPECT_EQ(board.CommandFrames, 2 * kRoundFrames + 1 + 1 + kRoundFrames)
+        << "two rounds (key press and release), mute, program, round";
     EXPECT_EQ(board.ErrorCount, 0u);
     EXPECT_EQ(board.Muted, true);
   }

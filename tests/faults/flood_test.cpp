@@ -53,6 +53,8 @@ constexpr milliseconds kFloodLimit{25000};
 constexpr int kIdlePollWaitUs = 200;
 constexpr int kEventSliceMs = 20;
 constexpr int kRoundReadMs = 5000;
+// A key pressed and released: a round for the press, another for the release.
+constexpr std::size_t kKeyClickBytes = 2 * kRoundBytes;
 
 struct TMemory {
   long ResidentKb = StatusKilobytes("VmRSS");
@@ -114,7 +116,7 @@ TEST_F(FloodTest, TenMegabytesAreReadAndDroppedWithFlatMemory) {
   EXPECT_EQ(FBoard.ReadExactly(15), "after the flood");
 }
 
-TEST_F(FloodTest, TheWindowDropsAFloodAndAKeyPressStillSendsItsRound) {
+TEST_F(FloodTest, TheWindowDropsAFloodAndAKeyPressStillSendsItsRounds) {
   TMixerSession session({FBoard.DevicePath()});
   session.Start();
   ASSERT_EQ(FBoard.ReadExactly(kStartupBytes).size(), kStartupBytes);
@@ -127,7 +129,7 @@ TEST_F(FloodTest, TheWindowDropsAFloodAndAKeyPressStillSendsItsRound) {
   {
     TFarEndFlood warmUp(FBoard.MasterFd(), kWarmUpBytes);
     QTest::keyClick(slider, Qt::Key_Down);
-    FBoard.ReadExactly(kRoundBytes, kRoundReadMs);
+    FBoard.ReadExactly(kKeyClickBytes, kRoundReadMs);
     while (!(warmUp.Finished() && NothingWaiting())) TMixerSession::RunEvents(kEventSliceMs);
   }
   const TMemory before;
@@ -139,7 +141,7 @@ TEST_F(FloodTest, TheWindowDropsAFloodAndAKeyPressStillSendsItsRound) {
     if (!pressed && flood.Written() >= kWindowFloodBytes / 2) {
       pressed = true;
       QTest::keyClick(slider, Qt::Key_Down);
-      round = FBoard.ReadExactly(kRoundBytes, kRoundReadMs);
+      round = FBoard.ReadExactly(kKeyClickBytes, kRoundReadMs);
     }
   }
   EXPECT_EQ(flood.Written(), kWindowFloodBytes);
@@ -147,7 +149,7 @@ TEST_F(FloodTest, TheWindowDropsAFloodAndAKeyPressStillSendsItsRound) {
 
   ASSERT_TRUE(pressed);
   const TBoardState board = DecodedByBoard(round);
-  EXPECT_EQ(board.CommandFrames, kRoundFrames);
+  EXPECT_EQ(board.CommandFrames, 2 * kRoundFrames);
   EXPECT_EQ(board.ErrorCount, 0u);
   EXPECT_EQ(slider->value(), 168);
   EXPECT_EQ(board.Coefficients.at(0), CoefficientOfGainDb(GainDbOfLevel(LevelOfPosition(168))));
