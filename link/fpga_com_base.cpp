@@ -1,5 +1,7 @@
 #include "link/fpga_com_base.h"
 
+#include <algorithm>
+
 #include "serial/simple232.h"
 
 namespace {
@@ -31,8 +33,10 @@ void TFPGADevice::SetAddress(std::uint8_t Address) {
 }
 
 void TFPGADevice::SendData(const std::string& Payload) {
+  // Exactly the bytes needed: a coefficient payload without a 1B then fits
+  // the string's own buffer and costs no allocation.
   std::string escaped;
-  escaped.reserve(Payload.size() * 2);
+  escaped.reserve(Payload.size() + static_cast<std::size_t>(std::count(Payload.begin(), Payload.end(), kEscape)));
   for (char byte : Payload) {
     escaped.push_back(byte);
     if (byte == kEscape) escaped.push_back(kEscape);  // a payload 1B travels as 1B 1B

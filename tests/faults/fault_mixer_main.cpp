@@ -1,8 +1,7 @@
-// A mixer process for the tests that need two of them: it starts exactly as
-// the program entry does (QApplication, TfrmMain with its start-up, the second
-// never-shown port dialog form, the window shown), with the user's answers
-// given by TStartupAnswerer, and then takes orders on its standard input, one
-// a line, answering each on its standard output:
+// A mixer process for the tests that need two of them: it starts through the
+// program entry itself (MixDemoMain), with the user's answers given by
+// TStartupAnswerer, and then takes orders on its standard input, one a line,
+// answering each on its standard output:
 //   (after start-up)  "listed <ports>", "message <text>", "open <0|1>", "ready"
 //   round             moves the Ch. 1 slider one step down: one coefficient round
 //   list              "listed <ports>" of a port dialog form created now
@@ -14,10 +13,11 @@
 #include <QSocketNotifier>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
-#include "app/mix_demo.h"
+#include "app/mix_demo_main.h"
 #include "serial/comselect.h"
 #include "serial/simple232.h"
 #include "tests/support/startup_answerer.h"
@@ -45,37 +45,44 @@ void Obey(const std::string& Order, TfrmMain& Window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
   std::int64_t clock = 0;
-  auto answerer = std::make_unique<velquor::test::TStartupAnswerer>();
-  TfrmMain frmMain([&clock] { return clock; });
-  clock += kAfterStartupMs;
-  const velquor::test::TStartupAnswers answers = answerer->Answers();
-  answerer.reset();
-  TfrmComSelect frmComSelect;
-  frmMain.show();
-
-  std::cout << "listed " << answers.ListedPorts << "\n"
-            << "message " << answers.Message << "\n"
-            << "open " << (ComHandle != win32::kInvalidHandle ? 1 : 0) << "\n"
-            << "ready" << std::endl;
-
+  std::unique_ptr<velquor::test::TStartupAnswerer> answerer;
+  velquor::test::TStartupAnswers answers;
   std::string pending;
-  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-  QObject::connect(&input, &QSocketNotifier::activated, [&] {
-    char buffer[256];
-    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) {
-      input.setEnabled(false);
-      QApplication::quit();
-      return;
-    }
-    pending.append(buffer, static_cast<std::size_t>(n));
-    for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-      const std::string order = pending.substr(0, end);
-      pending.erase(0, end + 1);
-      Obey(order, frmMain);
-    }
-  });
-  return app.exec();
+  std::unique_ptr<QSocketNotifier> input;
+
+  TMixDemoHooks hooks;
+  hooks.TickSource = [&clock] { return clock; };
+  hooks.BeforeStartup = [&] { answerer = std::make_unique<velquor::test::TStartupAnswerer>(); };
+  hooks.AfterStartup = [&](TfrmMain&) {
+    clock += kAfterStartupMs;
+    answers = answerer->Answers();
+    answerer.reset();
+  };
+  hooks.Run = [&](TfrmMain& frmMain) {
+    std::cout << "listed " << answers.ListedPorts << "\n"
+              << "message " << answers.Message << "\n"
+              << "open " << (ComHandle != win32::kInvalidHandle ? 1 : 0) << "\n"
+              << "ready" << std::endl;
+    input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(input.get(), &QSocketNotifier::activated, [&] {
+      char buffer[256];
+      ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) {
+        input->setEnabled(false);
+        QApplication::quit();
+        return;
+      }
+      pending.append(buffer, static_cast<std::size_t>(n));
+      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        const std::string order = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        Obey(order, frmMain);
+      }
+    });
+    const int code = QApplication::exec();
+    input.reset();
+    return code;
+  };
+  return MixDemoMain(argc, argv, hooks);
 }
