@@ -1,6 +1,7 @@
 #include "link/fpga_com_base.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "serial/simple232.h"
 
@@ -24,7 +25,15 @@ bool TFPGACOMBase::Connect(std::uint8_t PortNumber) {
   return FPort->Open(PortNumber, DefaultBaudRate);
 }
 
-void TFPGACOMBase::SendRaw(const std::string& Data) { FPort->Send(Data); }
+void TFPGACOMBase::SendRaw(const std::string& Data) {
+  if (FRawWriter) {
+    FRawWriter(Data);
+    return;
+  }
+  FPort->Send(Data);
+}
+
+void TFPGACOMBase::SetRawWriter(TRawWriter Writer) { FRawWriter = std::move(Writer); }
 
 TFPGADevice::TFPGADevice(TFPGACOMBase* ComBase) : FComBase(ComBase) {}
 

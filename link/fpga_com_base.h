@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,10 +31,18 @@ public:
   // False when it could not be opened (the port is closed then).
   bool Connect(std::uint8_t PortNumber);
   // One port write of Data, unchanged; dropped while no port is open.
+  // While a writer is set, Data goes to it instead, still one call a piece.
   void SendRaw(const std::string& Data);
+
+  // Takes every piece that SendRaw is given in place of the port, for a
+  // caller that shows or checks the bytes itself (velquor_ctl). An empty
+  // writer sends to the port again. The port is neither opened nor closed.
+  using TRawWriter = std::function<void(const std::string& Data)>;
+  void SetRawWriter(TRawWriter Writer);
 
 private:
   std::unique_ptr<TSimple232> FPort;
+  TRawWriter FRawWriter;
 };
 
 class TFPGADevice {

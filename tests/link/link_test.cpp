@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
@@ -126,6 +128,21 @@ TEST_F(LinkTest, AFailedConnectLeavesNoPortOpenAndWritesAreDropped) {
   FProcessor.SetAddress(0xF1);
   FProcessor.SetMute(true);
   EXPECT_EQ(Wire(), "");
+}
+
+TEST_F(LinkTest, ARawWriterTakesEachPieceInsteadOfThePort) {
+  std::vector<std::string> pieces;
+  FComBase.SetRawWriter([&pieces](const std::string& Data) { pieces.push_back(Hex(Data)); });
+  FProcessor.SetAddress(0xF1);
+  FProcessor.WriteCoefficient(27, 0x01000000);
+  EXPECT_EQ(pieces, (std::vector<std::string>{"1B 00", "F1 00 20 00 00 00 00 01", "1B 01", "1B 00",
+                                              "F1 00 20 20 1B 1B 01 00 00", "1B 01"}));
+  EXPECT_EQ(Wire(), "");
+  // Without the writer the port has the bytes again, and the port stayed open.
+  FComBase.SetRawWriter({});
+  FProcessor.SetMute(true);
+  EXPECT_EQ(Wire(), "1B 00 F1 02 00 01 1B 01");
+  EXPECT_EQ(pieces.size(), 6u);
 }
 
 TEST(AppendLongLETest, AppendsFourBytesLeastSignificantFirst) {

@@ -1,0 +1,27 @@
+// Where velquor_ctl's commands come from: the words of its command line after
+// the options, or a script of one command a line. Both become a list of
+// commands, each its words and the place it was written, for the messages
+// ("command 2", "tune.vq:3"). A comma ends a command in both ("init, mute on"
+// or "init , mute on"). In a script '#' starts a comment to the end of the
+// line, and blank lines are skipped. Pure functions; nothing is checked here
+// but the commas.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TCommandText {
+  std::string Place;
+  std::vector<std::string> Words;  // the command word first, never empty
+};
+
+// The commands of the command line's words. False, Error naming the place,
+// when a comma leaves a command without words (",," or a comma at either end).
+bool CommandsOfArguments(const std::vector<std::string>& Arguments, std::vector<TCommandText>& Commands,
+                         std::string& Error);
+
+// The commands of a script's Text; Name is how messages call the script.
+// False, Error naming the line, when a comma leaves a command without words.
+bool CommandsOfScript(const std::string& Name, std::string_view Text, std::vector<TCommandText>& Commands,
+                      std::string& Error);

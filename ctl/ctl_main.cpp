@@ -1,0 +1,177 @@
+#include "ctl/ctl_main.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+
+#include "ctl/command_source.h"
+#include "ctl/command_table.h"
+#include "ctl/ctl_options.h"
+#include "ctl/ctl_runner.h"
+#include "ctl/exit_codes.h"
+#include "ctl/port_choice.h"
+#include "ctl/word_text.h"
+#include "velquor_version.h"
+
+namespace {
+
+constexpr const char* kProgramName = "velquor_ctl";
+constexpr const char* kStandardInput = "-";
+constexpr const char* kStandardInputName = "<stdin>";
+// A script is a list of commands; anything larger is not one (a device or a
+// wrong file), and is refused before it fills the memory.
+constexpr std::size_t kScriptSizeMax = std::size_t{16} << 20;
+constexpr std::size_t kHelpColumn = 38;
+constexpr std::size_t kHelpWidth = 100;
+
+// Text cut into lines of at most kHelpWidth columns at blanks, every line
+// after the first indented to kHelpColumn.
+std::string WrappedDescription(const std::string& Text) {
+  std::istringstream Words(Text);
+  std::string Wrapped;
+  std::size_t Column = kHelpColumn;
+  std::string Word;
+  while (Words >> Word) {
+    if (Column > kHelpColumn && Column + 1 + Word.size() > kHelpWidth) {
+      Wrapped += "\n" + std::string(kHelpColumn, ' ');
+      Column = kHelpColumn;
+    } else if (Column > kHelpColumn) {
+      Wrapped += ' ';
+      ++Column;
+    }
+    Wrapped += Word;
+    Column += Word.size();
+  }
+  return Wrapped;
+}
+
+std::string HelpText() {
+  std::ostringstream Text;
+  Text << "Usage: velquor_ctl [--port COMn|N|DEVICE] [--address 0xF1] COMMAND [ARGS] [, COMMAND [ARGS] ...]\n"
+          "       velquor_ctl [--port ...] [--address ...] --script FILE|-\n"
+          "       velquor_ctl --hex COMMAND ...    (or --hex --script FILE|-)\n"
+          "\n"
+          "Sends the Velquor audio processor's commands over the serial port, byte for byte as the mixer\n"
+          "sends them. Every command is checked before the port is opened; nothing is sent if one is wrong.\n"
+          "\n"
+          "Options (before the first command; everything after it is commands and arguments):\n"
+          "  --port COMn|N|DEVICE  the port: COMn or its number in the mixer's port table, or a device path\n"
+          "                        (COM1 by default); opened exclusively at 115200 8N1, closed at the end\n"
+          "  --address BYTE        the processor's device address (0xF1 by default)\n"
+          "  --script FILE|-       the commands of FILE (- for standard input), one a line; '#' starts a comment\n"
+          "  --hex                 print the bytes of each command as hex, one line a command; no port, no waits\n"
+          "  -h, --help            show this help and exit\n"
+          "  --version             show the version and exit\n"
+          "\n"
+          "Commands (separate them with ',' on the command line):\n";
+  for (const TCommandInfo& Command : CommandTable()) {
+    std::string Form = std::string(Command.Word) + (*Command.Arguments ? " " : "") + Command.Arguments;
+    Text << "  " << std::left << std::setw(static_cast<int>(kHelpColumn) - 3) << Form << ' '
+         << WrappedDescription(Command.Sends) << '\n';
+  }
+  Text << "\n"
+          "Exit status: 0 all sent; 2 a wrong command line or script (nothing sent); 3 the port could not be\n"
+          "opened (nothing sent); 4 a write failed (the commands before it were sent).\n";
+  return Text.str();
+}
+
+bool ReadAll(std::istream& In, std::string& Text) {
+  std::ostringstream Copy;
+  Copy << In.rdbuf();
+  Text = Copy.str();
+  return !In.bad();
+}
+
+// The script's text, from a file or from In. False, Error the reason.
+bool ReadScript(const std::string& Name, std::istream& In, std::string& Text, std::string& Error) {
+  if (Name == kStandardInput) {
+    if (ReadAll(In, Text) && Text.size() <= kScriptSizeMax) return true;
+    Error = "cannot read the script from standard input";
+    return false;
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(Name.c_str(), "rb"), &std::fclose);
+  if (!File) {
+    Error = "cannot read the script " + QuotedWord(Name) + ": " + std::strerror(errno);
+    return false;
+  }
+  char Buffer[65536];
+  for (;;) {
+    const std::size_t Count = std::fread(Buffer, 1, sizeof Buffer, File.get());
+    Text.append(Buffer, Count);
+    if (Text.size() > kScriptSizeMax) {
+      Error = "the script " + QuotedWord(Name) + " is larger than 16 MB: not a script";
+      return false;
+    }
+    if (Count < sizeof Buffer) break;
+  }
+  if (std::ferror(File.get())) {
+    Error = "cannot read the script " + QuotedWord(Name) + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool CommandsOfOptions(const TCtlOptions& Options, std::istream& In, std::vector<TCommandText>& Commands,
+                       std::string& Error) {
+  if (!Options.Script) return CommandsOfArguments(Options.CommandWords, Commands, Error);
+  std::string Text;
+  if (!ReadScript(*Options.Script, In, Text, Error)) return false;
+  const std::string Name = *Options.Script == kStandardInput ? kStandardInputName : *Options.Script;
+  return CommandsOfScript(Name, Text, Commands, Error);
+}
+
+// Every command checked, every error reported: the steps, or false.
+bool CheckAll(const std::vector<TCommandText>& Commands, std::vector<TCtlStep>& Steps, std::ostream& Err) {
+  bool AllGood = true;
+  for (const TCommandText& Command : Commands) {
+    TCtlStep Step;
+    std::string Error;
+    if (CheckCommand(Command, Step, Error)) {
+      Steps.push_back(std::move(Step));
+    } else {
+      Err << kProgramName << ": " << Error << '\n';
+      AllGood = false;
+    }
+  }
+  return AllGood;
+}
+
+}  // namespace
+
+int RunVelquorCtl(const std::vector<std::string>& Arguments, std::istream& In, std::ostream& Out,
+                  std::ostream& Err) {
+  TCtlOptions Options;
+  std::string Error;
+  if (!ParseCtlOptions(Arguments, Options, Error)) {
+    Err << kProgramName << ": " << Error << '\n';
+    return kCtlExitBadCommand;
+  }
+  if (Options.Help) {
+    Out << HelpText();
+    return kCtlExitSent;
+  }
+  if (Options.Version) {
+    Out << kProgramName << ' ' << VELQUOR_VERSION << '\n';
+    return kCtlExitSent;
+  }
+  std::vector<TCommandText> Commands;
+  if (!CommandsOfOptions(Options, In, Commands, Error)) {
+    Err << kProgramName << ": " << Error << '\n';
+    return kCtlExitBadCommand;
+  }
+  std::vector<TCtlStep> Steps;
+  if (!CheckAll(Commands, Steps, Err)) return kCtlExitBadCommand;
+  if (Options.Hex) {
+    PrintStepsAsHex(Steps, Options.Address, Out);
+    return kCtlExitSent;
+  }
+  int PortNumber = 0;
+  if (!ChoosePort(Options.Port, PortNumber, Error)) {
+    Err << kProgramName << ": " << Error << '\n';
+    return kCtlExitBadCommand;
+  }
+  return RunStepsOnPort(Steps, Options.Address, PortNumber, Err);
+}

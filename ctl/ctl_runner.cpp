@@ -1,0 +1,80 @@
+#include "ctl/ctl_runner.h"
+
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "ctl/exit_codes.h"
+#include "ctl/hex_text.h"
+#include "link/fpga_com_base.h"
+#include "link/fpga_velquor.h"
+#include "platform/port_table.h"
+#include "platform/win32_serial.h"
+#include "serial/simple232.h"
+
+namespace {
+
+constexpr const char* kProgramName = "velquor_ctl";
+
+// "COM1 (/dev/ttyUSB0)": the port and the device it stands for.
+std::string PortAndDevice(int PortNumber) {
+  const std::string Port = "COM" + std::to_string(PortNumber);
+  const std::string Device = platform::PortDevicePath(PortNumber);
+  return Device.empty() || Device == Port ? Port : Port + " (" + Device + ")";
+}
+
+// Hands every piece to ComWrite until one fails; drops the pieces after it,
+// as a port that counts as lost.
+class TCheckedWriter {
+public:
+  void Write(const std::string& Data) {
+    if (FFailed) return;
+    if (!ComWrite(Data)) {
+      FFailed = true;
+      FLastError = win32::GetLastError();
+    }
+  }
+  bool Failed() const { return FFailed; }
+  std::string Reason() const { return std::system_category().message(static_cast<int>(FLastError)); }
+
+private:
+  bool FFailed = false;
+  win32::DWORD FLastError = 0;
+};
+
+}  // namespace
+
+void PrintStepsAsHex(const std::vector<TCtlStep>& Steps, std::uint8_t Address, std::ostream& Out) {
+  TFPGACOMBase ComBase;
+  std::string Bytes;
+  ComBase.SetRawWriter([&Bytes](const std::string& Data) { Bytes += Data; });
+  TFPGAVelquor Processor(&ComBase);
+  Processor.SetAddress(Address);
+  for (const TCtlStep& Step : Steps) {
+    Bytes.clear();
+    if (Step.Frames) Step.Frames(Processor);
+    Out << HexOfBytes(Bytes) << '\n';
+  }
+}
+
+int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, int PortNumber, std::ostream& Err) {
+  TFPGACOMBase ComBase;
+  if (!ComBase.Connect(static_cast<std::uint8_t>(PortNumber))) {
+    Err << kProgramName << ": " << platform::DescribeOpenFailure(PortNumber, win32::GetLastError()) << '\n';
+    return kCtlExitPortFailed;
+  }
+  TCheckedWriter Writer;
+  ComBase.SetRawWriter([&Writer](const std::string& Data) { Writer.Write(Data); });
+  TFPGAVelquor Processor(&ComBase);
+  Processor.SetAddress(Address);
+  for (const TCtlStep& Step : Steps) {
+    if (Step.Frames) Step.Frames(Processor);
+    if (Writer.Failed()) {
+      Err << kProgramName << ": " << Step.Place << " (" << Step.Text << "): writing to " << PortAndDevice(PortNumber)
+          << " failed: " << Writer.Reason() << ". Nothing after it was sent.\n";
+      return kCtlExitWriteFailed;
+    }
+    if (Step.Pause.count() > 0) std::this_thread::sleep_for(Step.Pause);
+  }
+  return kCtlExitSent;
+}

@@ -1,0 +1,167 @@
+// velquor_ctl's checks, before any port: every wrong command named by its
+// place and its word, exit 2; the options; which port a --port means.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ctl/command_source.h"
+#include "ctl/ctl_main.h"
+#include "ctl/port_choice.h"
+#include "tests/support/port_table_env.h"
+
+using velquor::test::ScopedPortTable;
+
+namespace {
+
+struct TCheckCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  std::string Script;    // standard input, for --script -
+  std::string Expected;  // everything on standard error
+};
+
+const TCheckCase kCheckCases[] = {
+    {"unknown command", {"init,", "gian", "ch1", "3"}, "",
+     "velquor_ctl: command 2: 'gian' is not a command (codecs, program, init, gain, monitor, mute, send, wait; "
+     "see --help)\n"},
+    {"a decimal comma", {"gain", "ch1", "-6,5"}, "",
+     "velquor_ctl: command 2: '5' is not a command (codecs, program, init, gain, monitor, mute, send, wait; see "
+     "--help); a comma separates commands, so write a fraction with a point (-6.5)\n"},
+    {"unknown output", {"gain", "ch5", "3"}, "",
+     "velquor_ctl: command 1: gain: 'ch5' is not an output: ch1, ch2, ch3, ch4, sum or mon\n"},
+    {"position above 1000", {"gain", "ch1", "pos", "1001"}, "",
+     "velquor_ctl: command 1: gain: '1001' is not a slider position: a whole number from 0 to 1000\n"},
+    {"negative position", {"gain", "ch1", "pos", "-1"}, "",
+     "velquor_ctl: command 1: gain: '-1' is not a slider position: a whole number from 0 to 1000\n"},
+    {"position missing", {"gain", "sum", "pos"}, "",
+     "velquor_ctl: command 1: gain: missing the slider position after pos (0 to 1000)\n"},
+    {"dB value not a number", {"gain", "ch1", "loud"}, "",
+     "velquor_ctl: command 1: gain: 'loud' is not a dB value: a number such as -6 or 3.5\n"},
+    {"dB value not finite", {"gain", "ch1", "inf"}, "",
+     "velquor_ctl: command 1: gain: 'inf' is not a dB value: a number such as -6 or 3.5\n"},
+    {"gain missing", {"gain", "mon"}, "",
+     "velquor_ctl: command 1: gain: missing the gain: a dB value (-60 to 12) or pos and a slider position (0 to "
+     "1000)\n"},
+    {"hex of odd length", {"send", "F1", "020"}, "",
+     "velquor_ctl: command 1: send: '020' has an odd number of hex digits (two digits a byte)\n"},
+    {"hex with another character", {"send", "F1x2"}, "",
+     "velquor_ctl: command 1: send: 'F1x2' holds 'x', which is not a hex digit\n"},
+    {"send without bytes", {"send"}, "",
+     "velquor_ctl: command 1: send: missing the payload's bytes as hex digits (F1020001)\n"},
+    {"monitor source", {"monitor", "5"}, "",
+     "velquor_ctl: command 1: monitor: '5' is not a monitor source: 1, 2, 3, 4, mix or off\n"},
+    {"monitor without a source", {"monitor"}, "",
+     "velquor_ctl: command 1: monitor: missing the monitor source: 1, 2, 3, 4, mix or off\n"},
+    {"mute without on or off", {"mute"}, "", "velquor_ctl: command 1: mute: missing on or off\n"},
+    {"one word too many", {"mute", "on", "now"}, "", "velquor_ctl: command 1: mute: 'now' is one word too many\n"},
+    {"an option after the first command is a word", {"init", "--hex"}, "",
+     "velquor_ctl: command 1: init: '--hex' is one word too many\n"},
+    {"wait too long", {"wait", "3600001"}, "",
+     "velquor_ctl: command 1: wait: '3600001' is not a number of milliseconds: a whole number from 0 to 3600000\n"},
+    {"empty command between commas", {"mute", "on", ",", ",", "mute", "off"}, "",
+     "velquor_ctl: command line: a comma with no command before or after it\n"},
+    {"every wrong line of a script, by its line", {"--script", "-"},
+     "init\n# a comment\ngain ch1 pos 2000\n\nmute maybe # no\nwait 10\n",
+     "velquor_ctl: <stdin>:3: gain: '2000' is not a slider position: a whole number from 0 to 1000\n"
+     "velquor_ctl: <stdin>:5: mute: 'maybe' is neither on nor off\n"},
+    {"a control character is shown, not sent to the terminal", {"--script", "-"}, "mu\x1B[2Jte on\n",
+     "velquor_ctl: <stdin>:1: 'mu\\x1B[2Jte' is not a command (codecs, program, init, gain, monitor, mute, send, "
+     "wait; see --help)\n"},
+    // Options.
+    {"no command", {"--port", "COM2"}, "", "velquor_ctl: no command given (see --help)\n"},
+    {"commands and a script", {"--script", "-", "init"}, "", "velquor_ctl: give commands or --script, not both\n"},
+    {"unknown option", {"--baud", "9600", "init"}, "", "velquor_ctl: '--baud' is not an option (see --help)\n"},
+    {"option without its value", {"--port"}, "", "velquor_ctl: --port needs a value\n"},
+    {"bad address", {"--address", "0x1F1", "init"}, "",
+     "velquor_ctl: --address: '0x1F1' is not a byte (0 to 255, or 0x00 to 0xFF)\n"},
+    {"flag with a value", {"--hex=1", "init"}, "", "velquor_ctl: --hex takes no value\n"},
+    {"port number 0", {"--port", "COM0", "init"}, "",
+     "velquor_ctl: --port 'COM0': '0' is not a port number: a whole number from 1 to 255\n"},
+    {"port number too large", {"--port", "256", "init"}, "",
+     "velquor_ctl: --port '256': '256' is not a port number: a whole number from 1 to 255\n"},
+    {"a device path that a port table cannot hold", {"--port", "/dev/serial/by-path/pci-0:1", "init"}, "",
+     "velquor_ctl: --port '/dev/serial/by-path/pci-0:1': a device path with ':' cannot be in the port table; use a "
+     "link to it\n"},
+};
+
+TEST(CtlCheck, AWrongCommandLineOrScriptIsNamedAndNothingRuns) {
+  for (const TCheckCase& Case : kCheckCases) {
+    std::istringstream In(Case.Script);
+    std::ostringstream Out;
+    std::ostringstream Err;
+    EXPECT_EQ(RunVelquorCtl(Case.Arguments, In, Out, Err), 2) << Case.Name;
+    EXPECT_EQ(Err.str(), Case.Expected) << Case.Name;
+    EXPECT_EQ(Out.str(), "") << Case.Name;
+  }
+}
+
+TEST(CtlCheck, AScriptThatCannotBeReadIsAnError) {
+  std::istringstream In;
+  std::ostringstream Out;
+  std::ostringstream Err;
+  EXPECT_EQ(RunVelquorCtl({"--hex", "--script", "/nonexistent/bring-up.vq"}, In, Out, Err), 2);
+  EXPECT_EQ(Err.str().rfind("velquor_ctl: cannot read the script '/nonexistent/bring-up.vq': ", 0), 0u)
+      << Err.str();
+  Err.str("");
+  EXPECT_EQ(RunVelquorCtl({"--hex", "--script", "/"}, In, Out, Err), 2);
+  EXPECT_EQ(Err.str().rfind("velquor_ctl: cannot read the script '/': ", 0), 0u) << Err.str();
+  EXPECT_EQ(Out.str(), "");
+}
+
+TEST(CtlCheck, HelpListsEveryCommandAndVersionNamesTheProgram) {
+  std::istringstream In;
+  std::ostringstream Out;
+  std::ostringstream Err;
+  ASSERT_EQ(RunVelquorCtl({"--help"}, In, Out, Err), 0);
+  for (const char* Form : {"\n  codecs ", "\n  program ", "\n  init ", "\n  gain ch1|ch2|ch3|ch4|sum|mon DB ",
+                           "\n  gain ch1|ch2|ch3|ch4|sum|mon pos P ", "\n  monitor 1|2|3|4|mix|off ",
+                           "\n  mute on|off ", "\n  send HEX ", "\n  wait MS "})
+    EXPECT_NE(Out.str().find(Form), std::string::npos) << Form;
+  Out.str("");
+  ASSERT_EQ(RunVelquorCtl({"--version"}, In, Out, Err), 0);
+  EXPECT_EQ(Out.str().rfind("velquor_ctl ", 0), 0u);
+  EXPECT_EQ(Err.str(), "");
+}
+
+TEST(CtlCommandSource, CommasSeparateCommandsWhereverTheyStand) {
+  std::vector<TCommandText> Commands;
+  std::string Error;
+  ASSERT_TRUE(CommandsOfArguments({"init,", "gain", "ch1", "-6", ",mute", "on", ",", "wait", "5,mute,off"},
+                                  Commands, Error));
+  std::vector<std::vector<std::string>> Words;
+  for (const TCommandText& Command : Commands) Words.push_back(Command.Words);
+  EXPECT_EQ(Words, (std::vector<std::vector<std::string>>{
+                       {"init"}, {"gain", "ch1", "-6"}, {"mute", "on"}, {"wait", "5"}, {"mute"}, {"off"}}));
+  EXPECT_EQ(Commands[3].Place, "command 4");
+}
+
+struct TPortCase {
+  const char* Port;
+  int Number;
+};
+
+TEST(CtlPortChoice, ComNAndItsNumberArePortsOfTheMixersTable) {
+  ScopedPortTable Table({"/dev/ttyUSB7", "", "/dev/ttyS0"});
+  for (const TPortCase& Case : {TPortCase{"COM1", 1}, TPortCase{"com3", 3}, TPortCase{"9", 9},
+                                TPortCase{"COM255", 255}, TPortCase{"/dev/ttyS0", 3}, TPortCase{"/dev/ttyUSB7", 1}}) {
+    int Number = 0;
+    std::string Error;
+    EXPECT_TRUE(ChoosePort(Case.Port, Number, Error)) << Case.Port << ": " << Error;
+    EXPECT_EQ(Number, Case.Number) << Case.Port;
+  }
+  EXPECT_STREQ(std::getenv("VELQUOR_SERIAL_PORTS"), "/dev/ttyUSB7::/dev/ttyS0");
+}
+
+TEST(CtlPortChoice, ADevicePathOutsideTheTableBecomesThisRunsCom1) {
+  ScopedPortTable Table({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+  int Number = 0;
+  std::string Error;
+  ASSERT_TRUE(ChoosePort("/dev/pts/77", Number, Error)) << Error;
+  EXPECT_EQ(Number, 1);
+  EXPECT_STREQ(std::getenv("VELQUOR_SERIAL_PORTS"), "/dev/pts/77");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The real velquor_ctl on real pseudo-terminals: the commands reach the
+// device it is given, once each; a wrong command line or script, and a port
+// that cannot be opened, write nothing at all; a write that fails ends the
+// run with exit 4.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+
+#include "serial/simple232.h"
+#include "tests/ctl/ctl_process.h"
+#include "tests/support/hex_bytes.h"
+#include "tests/support/port_table_env.h"
+#include "tests/support/pseudo_terminal.h"
+
+using namespace velquor::test;
+
+namespace {
+
+constexpr int kQuietMs = 200;
+const QString kMuteOnOff = "mute on, mute off";
+const char* const kMuteOnOffBytes = "1B 00 F1 02 00 01 1B 01 1B 00 F1 02 00 00 1B 01";
+
+QString Device(const PseudoTerminal& Board) { return QString::fromStdString(Board.DevicePath()); }
+
+TEST(CtlPort, TheCommandsReachTheDeviceGivenAndThePortIsClosedAtTheEnd) {
+  PseudoTerminal Board;
+  const TCtlRun Run = RunCtl({"--port", Device(Board), "mute", "on", ",", "gain", "ch1", "0", ",", "mute", "off"});
+  EXPECT_EQ(Run.Exit, 0) << Run.Err.toStdString();
+  EXPECT_EQ(Run.Out + Run.Err, "");
+  EXPECT_EQ(Hex(Board.ReadUntilQuiet(kQuietMs)),
+            "1B 00 F1 02 00 01 1B 01 "
+            "1B 00 F1 00 20 00 00 00 00 01 1B 01 1B 00 F1 00 20 20 00 01 00 00 1B 01 "
+            "1B 00 F1 02 00 00 1B 01");
+  // Closed: the mixer's own port code can take the device now.
+  ScopedPortTable Table({Board.DevicePath()});
+  EXPECT_TRUE(ComOpen(1));
+  ComClose();
+}
+
+TEST(CtlPort, ComNIsThePortOfTheMixersTable) {
+  PseudoTerminal Board;
+  ScopedPortTable Table({"", Board.DevicePath()});
+  for (const char* Port : {"COM2", "2"}) {
+    const TCtlRun Run = RunCtl({"--port", Port, kMuteOnOff});
+    EXPECT_EQ(Run.Exit, 0) << Port << ": " << Run.Err.toStdString();
+    EXPECT_EQ(Hex(Board.ReadUntilQuiet(kQuietMs)), kMuteOnOffBytes) << Port;
+  }
+}
+
+struct TNothingSentCase {
+  const char* Name;
+  QStringList Arguments;  // after --port DEVICE
+  QByteArray Script;      // standard input
+  int Exit;
+  std::string Message;  // the start of standard error
+};
+
+TEST(CtlPort, AWrongCommandLineOrScriptWritesNothing) {
+  const TNothingSentCase Cases[] = {
+      {"unknown command", {"init", ",", "mute", "on", ",", "gian"}, {}, 2,
+       "velquor_ctl: command 3: 'gian' is not a command"},
+      {"bad position in a script", {"--script", "-"}, "init\nmute on\ngain ch2 pos 1001\n", 2,
+       "velquor_ctl: <stdin>:3: gain: '1001' is not a slider position"},
+      {"bad dB value", {"init, gain sum -6dB"}, {}, 2, "velquor_ctl: command 2: gain: '-6dB' is not a dB value"},
+      {"hex of odd length", {"init, send F1 020"}, {}, 2, "velquor_ctl: command 2: send: '020' has an odd number"},
+      {"hex with another character", {"init, send F1:02"}, {}, 2, "velquor_ctl: command 2: send: 'F1:02' holds ':'"},
+      {"missing argument", {"init, wait"}, {}, 2, "velquor_ctl: command 2: wait: missing the milliseconds"},
+  };
+  PseudoTerminal Board;
+  for (const TNothingSentCase& Case : Cases) {
+    const TCtlRun Run = RunCtl(QStringList{"--port", Device(Board)} + Case.Arguments, Case.Script);
+    EXPECT_EQ(Run.Exit, Case.Exit) << Case.Name;
+    EXPECT_EQ(Run.Err.toStdString().rfind(Case.Message, 0), 0u) << Case.Name << ": " << Run.Err.toStdString();
+    EXPECT_EQ(Hex(Board.ReadUntilQuiet(kQuietMs)), "") << Case.Name;
+  }
+}
+
+TEST(CtlPort, APortInUseGivesTheMixersReasonAndExit3) {
+  PseudoTerminal Board;
+  ScopedPortTable Table({Board.DevicePath()});
+  ASSERT_TRUE(ComOpen(1));  // held by the test, as another program would hold it
+  const TCtlRun Run = RunCtl({"--port", "COM1", kMuteOnOff});
+  ComClose();
+  EXPECT_EQ(Run.Exit, 3);
+  EXPECT_EQ(Run.Err.toStdString(),
+            "velquor_ctl: COM1 (" + Board.DevicePath() + ") could not be opened: it is in use by another program.\n");
+  EXPECT_EQ(Hex(Board.ReadUntilQuiet(kQuietMs)), "");
+}
+
+TEST(CtlPort, APortWithoutADeviceGivesTheMixersReasonAndExit3) {
+  ScopedPortTable Table({"/dev/ttyUSB-not-there"});
+  const TCtlRun Run = RunCtl({"--port", "COM4", kMuteOnOff});
+  EXPECT_EQ(Run.Exit, 3);
+  EXPECT_EQ(Run.Err.toStdString().rfind("velquor_ctl: COM4 stands for no device on this computer.", 0), 0u)
+      << Run.Err.toStdString();
+}
+
+TEST(CtlPort, AWriteThatFailsEndsTheRunWithExit4AndNothingAfterIt) {
+  PseudoTerminal Board;
+  QProcess Ctl;
+  ASSERT_TRUE(StartCtl(Ctl, {"--port", Device(Board), "mute on, wait 2000, mute off, mute on"}));
+  EXPECT_EQ(Hex(Board.ReadExactly(8)), "1B 00 F1 02 00 01 1B 01");
+  Board.CloseFarEnd();  // the board is gone while the script waits
+  const TCtlRun Run = FinishCtl(Ctl);
+  EXPECT_EQ(Run.Exit, 4);
+  const std::string Err = Run.Err.toStdString();
+  EXPECT_EQ(Err.rfind("velquor_ctl: command 3 (mute off): writing to COM1 (" + Board.DevicePath() + ") failed: ", 0),
+            0u)
+      << Err;
+  EXPECT_NE(Err.find("Nothing after it was sent."), std::string::npos) << Err;
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// Runs the real velquor_ctl binary for the tests, to its end, with the
+// test's environment (so a ScopedPortTable reaches it), and what it printed.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+
+namespace velquor::test {
+
+struct TCtlRun {
+  int Exit = -1;  // -1: did not start, did not finish in time, or crashed
+  QByteArray Out;
+  QByteArray Err;
+};
+
+// Runs velquor_ctl with Arguments and Input on its standard input.
+TCtlRun RunCtl(const QStringList& Arguments, const QByteArray& Input = {});
+// Starts velquor_ctl with Arguments and no input, for a test that acts while
+// it runs; false if it did not start.
+bool StartCtl(QProcess& Ctl, const QStringList& Arguments);
+// Waits for a started velquor_ctl to end (killed after a minute).
+TCtlRun FinishCtl(QProcess& Ctl);
+
+}  // namespace velquor::test
