@@ -28,5 +28,20 @@ done
 scripts=$(dpkg-deb -I "$package" | grep -E ' (pre|post)(inst|rm)$' || true)
 [ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
 
+# dpkg itself installs and removes it, in a scratch root with a database of
+# its own (the libraries it depends on are the host's, hence --force-depends).
+root="$PACKAGE_TEST_DIR/dpkg-root"
+rm -rf "$root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+: >"$root/var/lib/dpkg/status"
+scratch_dpkg() {
+  HOME="$PACKAGE_TEST_DIR" dpkg --root="$root" --force-not-root --force-depends --log=/dev/null "$@" \
+    >>"$PACKAGE_TEST_DIR/dpkg.log" 2>&1 || fail "dpkg $*: $(cat "$PACKAGE_TEST_DIR/dpkg.log")"
+}
+scratch_dpkg --install "$package"
+[ "$(tree_list "$root/usr")" = "$(tree_list "$ROOT/usr")" ] || fail "dpkg installed other files than cmake --install"
+scratch_dpkg --purge velquor-mix-demo
+[ ! -e "$root/usr" ] || fail "removing the package left: $(find "$root/usr")"
+
 report=$(lintian --fail-on error "$package" 2>&1) || fail "lintian: $report"
 echo "debian package: ok ($depends)"
