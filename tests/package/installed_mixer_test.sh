@@ -27,8 +27,21 @@ for _ in $(seq $((wait_s * 10))); do [ -s "$displayfile" ] && break; sleep 0.1; 
 [ -s "$displayfile" ] || fail "Xvfb did not start: $(cat "$PACKAGE_TEST_DIR/xvfb.log")"
 export DISPLAY=":$(cat "$displayfile")"
 
-# Visible windows titled exactly $1, waiting up to wait_s for one.
-find_window() { timeout "$wait_s" xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+# The first visible window titled exactly $1, waiting up to wait_s for one.
+# A search fails when a window goes away while it looks (the dialog closing):
+# then it looks again.
+find_window() {
+  local id
+  for _ in $(seq $((wait_s * 10))); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY VELQUOR_SERIAL_PORTS="$PACKAGE_TEST_DIR/no-such-device" \
   "$bin/velquor_mix_demo" -platform xcb 2>"$log" &

@@ -1,34 +1,48 @@
 #!/usr/bin/env bash
-# The installed programs, run from the scratch install: --version and --help
-# without any display, an unknown option refused before anything starts, the
-# board decoding a capture as the build tree's board does.
+# The installed programs, run from the scratch install without any display:
+# each answers --version and --help, and names in its manual page exactly
+# the options its --help lists; each refuses an unknown option before
+# anything starts; the mixer's help explains the port table; the board
+# decodes a capture as the build tree's board does.
 # Usage: installed_programs_test.sh VERSION CAPTURE BUILT_BOARD
 source "$(dirname "$0")/package_test_lib.sh"
 version=$1 capture=$2 built_board=$3
 bin="$ROOT$PREFIX/bin"
+pages="$ROOT$PREFIX/share/man/man1"
 
 # No display of any kind: what needs none must work without one.
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
+# The long options a text names, each once, sorted.
+long_options() { grep -oE -- '--[a-z][a-z-]*[a-z]' | LC_ALL=C sort -u; }
 
-out=$(run "$bin/velquor_mix_demo" --version) || fail "mixer --version exited $?"
-[ "$out" = "velquor_mix_demo $version" ] || fail "mixer --version printed '$out'"
+programs=("$bin"/*)
+[ ${#programs[@]} -ge 2 ] || fail "expected the mixer and the board in $bin, found: ${programs[*]}"
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  out=$(run "$program" --version) || fail "$name --version exited $?"
+  [ "$out" = "$name $version" ] || fail "$name --version printed '$out'"
 
-out=$(run "$bin/velquor_mix_demo" --help) || fail "mixer --help exited $?"
-for text in "Usage: velquor_mix_demo" "--version" "VELQUOR_SERIAL_PORTS" "/dev/ttyUSB*, then /dev/ttyACM*" \
+  help=$(run "$program" --help) || fail "$name --help exited $?"
+  # Wide enough that no option is broken across lines; plain ASCII hyphens.
+  page=$(LC_ALL=C MANWIDTH=1000 man -E ascii -l "$pages/$name.1.gz" 2>/dev/null) || fail "no manual page for $name"
+  [ "$(long_options <<<"$help")" = "$(long_options <<<"$page")" ] ||
+    fail "$name: its --help and its manual page name different options:"$'\n'"$(
+      diff <(long_options <<<"$help") <(long_options <<<"$page"))"
+
+  status=0
+  out=$(run "$program" --frobnicate 2>"$PACKAGE_TEST_DIR/err") || status=$?
+  [ "$status" -eq 2 ] || fail "$name --frobnicate exited $status, not 2"
+  [ -z "$out" ] || fail "$name --frobnicate printed on standard output: $out"
+  expect_in "$name --frobnicate" "frobnicate" "$(cat "$PACKAGE_TEST_DIR/err")"
+done
+
+help=$(run "$bin/velquor_mix_demo" --help)
+for text in "Usage: velquor_mix_demo" "VELQUOR_SERIAL_PORTS" "/dev/ttyUSB*, then /dev/ttyACM*" \
             "/dev/ttyS*, /dev/ttyAMA*" "the group that" "dialout" "usermod -aG"; do
-  expect_in "mixer --help" "$text" "$out"
+  expect_in "mixer --help" "$text" "$help"
 done
-
-status=0
-out=$(run "$bin/velquor_mix_demo" --frobnicate 2>"$PACKAGE_TEST_DIR/err") || status=$?
-[ "$status" -eq 2 ] || fail "mixer --frobnicate exited $status, not 2"
-[ -z "$out" ] || fail "mixer --frobnicate printed on standard output: $out"
-expect_in "mixer --frobnicate" "velquor_mix_demo: Unknown option 'frobnicate'." "$(cat "$PACKAGE_TEST_DIR/err")"
-
-out=$(run "$bin/velquor_board" --help) || fail "board --help exited $?"
-for text in "--decode" "--json" "--trace" "--pace"; do
-  expect_in "board --help" "$text" "$out"
-done
+expect_in "mixer --frobnicate" "velquor_mix_demo: Unknown option 'frobnicate'." \
+  "$(run "$bin/velquor_mix_demo" --frobnicate 2>&1 || true)"
 
 status=0
 run "$bin/velquor_board" --decode "$capture" >"$PACKAGE_TEST_DIR/decoded" || status=$?
