@@ -20,6 +20,7 @@
 #include "platform/port_table.h"
 #include "platform/win32_serial.h"
 #include "serial/comselect.h"
+#include "serial/simple232.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ constexpr int kTrackBarTop = 88;
 constexpr int kValueLabelTop = 240;
 constexpr int kValueLabelWidth = 44;
 constexpr int kLabelHeight = 13;
+// What the user is told after why there is no board.
+constexpr const char* kWithoutBoard = "\n\nThe mixer works without a board until you start it again.";
 // Slider notifications this close to the end of start-up are ignored.
 constexpr std::int64_t kGuardMs = 50;
 
@@ -187,13 +190,18 @@ void TfrmMain::ConnectHandlers() {
 
 void TfrmMain::FormCreate() {
   FComBase = std::make_unique<TFPGACOMBase>();
+  // Once, after the event whose write found the device gone or stalled.
+  FComBase->Port().OnLost = [this](TSimple232*, std::uint8_t Number, unsigned long Reason) {
+    QMessageBox::warning(this, windowTitle(),
+                         QString::fromStdString(platform::DescribeLostPort(Number, Reason)) + kWithoutBoard);
+  };
   int PortNumber = kPresetPort;
   int BaudRate = DefaultBaudRate;
   if (SelectComPort(PortNumber, BaudRate) && !FComBase->Connect(static_cast<std::uint8_t>(PortNumber))) {
     // The user chose a port and expects a board there: say why there is none.
     QMessageBox::warning(this, windowTitle(),
                          QString::fromStdString(platform::DescribeOpenFailure(PortNumber, win32::GetLastError())) +
-                             "\n\nThe mixer works without a board until you start it again.");
+                             kWithoutBoard);
   }
   FProcessor = std::make_unique<TFPGAVelquor>(FComBase.get());
   FProcessor->SetAddress(kProcessorAddress);

@@ -27,6 +27,9 @@ public:
   TFPGACOMBase(const TFPGACOMBase&) = delete;
   TFPGACOMBase& operator=(const TFPGACOMBase&) = delete;
 
+  // The link's port, for the window to hear of its loss (OnLost).
+  TSimple232& Port() { return *FPort; }
+
   // Closes an open port, then opens COM<PortNumber> at DefaultBaudRate.
   // False when it could not be opened (the port is closed then).
   bool Connect(std::uint8_t PortNumber);

@@ -21,8 +21,15 @@ std::string PortDevicePath(int number);
 // get port numbers when VELQUOR_SERIAL_PORTS is not set.
 std::vector<std::string> SerialDevicesIn(const std::string& folder);
 
-// A sentence for the user on why the last port open failed, naming the
-// device; for a permission error it says which group the user must join.
+// A sentence for the user on why the last port open failed (lastError is
+// GetLastError() after the failed open), naming the port and its device;
+// for a permission error it says which group the user must join. Plain
+// UTF-8 text in any case: the device path is shown legibly and shortened
+// (device_name.h).
 std::string DescribeOpenFailure(int number, unsigned long lastError);
+
+// A sentence for the user on why the open port was lost (lastError is
+// GetLastError() after the write that failed), naming the port and its device.
+std::string DescribeLostPort(int number, unsigned long lastError);
 
 }  // namespace platform

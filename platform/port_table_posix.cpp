@@ -2,6 +2,9 @@
 // otherwise the serial devices present, USB adapters first.
 #include "platform/port_table.h"
 
+#include "platform/device_name.h"
+#include "platform/port_errors.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -54,6 +57,9 @@ std::vector<std::string> DevicesOfFamily(const std::string& folder, const std::s
 
 std::string PortName(int number) { return "COM" + std::to_string(number); }
 
+// The system's words for an errno value, as the user's locale has them.
+std::string SystemReason(unsigned long lastError) { return std::strerror(static_cast<int>(lastError)); }
+
 std::string GroupOf(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return "dialout";
@@ -84,13 +90,15 @@ std::string DescribeOpenFailure(int number, unsigned long lastError) {
   if (path.empty())
     return PortName(number) + " stands for no device on this computer. Connect the board, or set " +
            kTableVariable + " to the device paths of your ports (COM1:COM2:...).";
-  std::string text = PortName(number) + " (" + path + ") could not be opened: ";
+  const std::string shown = LegibleDevicePath(path);
+  std::string text = PortName(number) + " (" + shown + ") could not be opened: ";
+  if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
   switch (lastError) {
     case EACCES:
     case EPERM: {
-      const std::string owner = GroupOf(path);
+      const std::string owner = LegibleDevicePath(GroupOf(path));
       return text + "permission denied. Your user must be a member of the group '" + owner + "' that owns " +
-             path + "; add it (for example: sudo usermod -aG " + owner + " $USER) and log in again.";
+             shown + "; add it (for example: sudo usermod -aG " + owner + " $USER) and log in again.";
     }
     case EBUSY:
       return text + "it is in use by another program.";
@@ -99,8 +107,15 @@ std::string DescribeOpenFailure(int number, unsigned long lastError) {
     case ENXIO:
       return text + "the device is not there (is the adapter plugged in?).";
     default:
-      return text + std::strerror(static_cast<int>(lastError)) + ".";
+      return text + SystemReason(lastError) + ".";
   }
+}
+
+std::string DescribeLostPort(int number, unsigned long lastError) {
+  std::string text = "The connection to " + PortName(number) + " (" + LegibleDevicePath(PortDevicePath(number)) +
+                     ") was lost: ";
+  if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
+  return text + "the device has gone away (" + SystemReason(lastError) + ").";
 }
 
 }  // namespace platform

@@ -1,34 +1,57 @@
 // The operating-system serial calls that the serial port module is written
 // against, under their Win32 names, in namespace win32.
 //
-// On Windows this header forwards to kernel32. Elsewhere the same calls are
-// implemented over termios (win32_serial_posix.cpp), so that serial/ reads like
-// it runs on one system. Nothing platform-specific lives outside platform/.
+// Principles of operation. On Windows this header forwards to kernel32 and
+// nothing here changes what the driver does (its own time-outs included).
+// On POSIX systems win32_serial_posix.cpp implements the same calls over
+// termios, so that serial/ reads like it runs on one system; the calls that
+// the serial module relies on hold the same promises on both. A handle is
+// one open terminal device. Every call runs on the caller's thread and
+// returns within bounded time: a read or write waits for the device for at
+// most kNoProgressSeconds (port_errors.h) without a byte moving, however long
+// the whole transfer takes. A failure is a FALSE (or INVALID_HANDLE_VALUE)
+// result with the reason in GetLastError(): an errno value, or one of our
+// own codes in port_errors.h, which the port messages (port_table.h) put in
+// words for the user.
 //
 // POSIX stand-in, per call:
 //   CreateFileA("COMn", ...)  opens the device that port n stands for in the
 //       port table (port_table.h): read/write, no controlling terminal,
-//       close-on-exec, blocking, exclusive (TIOCEXCL plus a non-blocking flock,
-//       so a second open from this or another process fails). Returns
-//       INVALID_HANDLE_VALUE for a name that is not COMn, a port number without
-//       a device, or a device that is missing, busy or cannot be opened;
-//       GetLastError() then tells why.
-//   CloseHandle       closes the device; FALSE when the handle is not open.
+//       close-on-exec, exclusive (TIOCEXCL plus a non-blocking flock, so a
+//       second open from this or another process fails), and notes the
+//       device's settings to put them back at close. Only a terminal device
+//       is a port: anything else (a file, a directory, a socket, a FIFO,
+//       /dev/null) gives kErrorNotASerialPort, and the terminal this program
+//       runs in gives kErrorOwnTerminal, both before anything is written to
+//       or changed on it. Returns INVALID_HANDLE_VALUE for those, for a name
+//       that is not COMn, a port number without a device, or a device that
+//       is missing, busy or cannot be opened.
+//   CloseHandle       lets the device send what it still holds (dropped when
+//                     the device has stalled), puts back the settings that it
+//                     had at open and closes it; FALSE when the handle is not
+//                     open.
 //   GetCommState      fills a DCB from the device's termios; FALSE (DCB left
 //                     unchanged) when the device is not a terminal.
 //   SetCommState      makes the line byte-transparent (raw, no echo, no CR/NL
 //                     translation, no signal characters, receiver on, carrier
 //                     ignored) at the DCB's rate, size, parity and stop bits;
 //                     a zero special character is disabled; flow control as
-//                     the DCB says. FALSE, device unchanged, when it is not a
-//                     terminal or refuses a setting.
+//                     the DCB says. Refuses, as Windows does, a DCB whose
+//                     XonChar equals its XoffChar. Reads the settings back:
+//                     FALSE, with the device as it was, when it is not a
+//                     terminal or any one setting did not take
+//                     (kErrorSettingsRefused).
 //   ClearCommError    errors = 0, cbInQue = bytes waiting; FALSE when the
 //                     count cannot be read.
-//   ReadFile          reads exactly the count asked for (blocking); FALSE
-//                     with *read = bytes that came when the device fails.
+//   ReadFile          reads exactly the count asked for; FALSE with *read =
+//                     bytes that came when the device fails or sends nothing
+//                     for the no-progress limit.
 //   WriteFile         hands every byte to the driver before it returns,
-//                     resuming after interruptions; FALSE (never a hang in a
-//                     loop, never SIGPIPE) when the device has gone away.
+//                     resuming after interruptions; FALSE, *written = bytes
+//                     taken, when the device has gone away (EIO) or has taken
+//                     no byte for the no-progress limit (kErrorNoProgress).
+//                     Never raises SIGPIPE.
+//   GetLastError, SetLastError   the reason of the last failure, per thread.
 #pragma once
 
 #ifdef _WIN32
@@ -47,6 +70,7 @@ using ::GetCommState;
 using ::GetLastError;
 using ::ReadFile;
 using ::SetCommState;
+using ::SetLastError;
 using ::WriteFile;
 inline const HANDLE kInvalidHandle = INVALID_HANDLE_VALUE;
 }  // namespace win32
@@ -120,8 +144,10 @@ BOOL SetCommState(HANDLE handle, DCB* dcb);
 BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat);
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written, void* overlapped);
-// The reason of the last failed call on this thread: an errno value here.
+// The reason of the last failed call on this thread: an errno value here, or
+// one of the codes of port_errors.h.
 DWORD GetLastError();
+void SetLastError(DWORD error);
 
 }  // namespace win32
 #endif

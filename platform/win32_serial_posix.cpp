@@ -8,20 +8,23 @@
 #include "platform/win32_serial.h"
 
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <poll.h>
-#include <pthread.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
+#include <thread>
 #include <unistd.h>
 
+#include "platform/port_errors.h"
 #include "platform/port_table.h"
 
 namespace win32 {
@@ -123,6 +126,11 @@ bool ApplyParity(BYTE parity, tcflag_t& cflag) {
   }
 }
 
+// The special characters that SetCommState turns off, and all that it sets.
+constexpr int kDisabledChars[] = {VINTR, VQUIT, VERASE, VKILL, VEOL, VEOL2, VSUSP, VLNEXT, VWERASE, VREPRINT, VDISCARD};
+constexpr int kSpecialChars[] = {VSTART, VSTOP, VEOF,  VINTR, VQUIT,    VERASE,   VKILL, VEOL,
+                                 VEOL2,  VSUSP, VLNEXT, VWERASE, VREPRINT, VDISCARD, VMIN,  VTIME};
+
 // A special character; the code 0 disables it, as on Windows.
 cc_t SpecialChar(char c) { return c == 0 ? static_cast<cc_t>(_POSIX_VDISABLE) : static_cast<cc_t>(c); }
 
@@ -130,40 +138,126 @@ cc_t SpecialChar(char c) { return c == 0 ? static_cast<cc_t>(_POSIX_VDISABLE) : 
 bool TerminalIsExclusive(int fd) {
 #ifdef TIOCGEXCL
   int exclusive = 0;
-  return isatty(fd) && ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+  return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
 #else
   (void)fd;
   return false;
 #endif
 }
 
-// Runs a write with SIGPIPE held back, so that a vanished peer gives an error
-// result instead of ending the program.
-class SigpipeBlock {
-public:
-  SigpipeBlock() {
-    sigemptyset(&FSet);
-    sigaddset(&FSet, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    FWasPending = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &FSet, &FOld);
-  }
-  ~SigpipeBlock() {
-    if (FRaised && !FWasPending) {
-      timespec zero{0, 0};
-      sigtimedwait(&FSet, nullptr, &zero);
-    }
-    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
-  }
-  void Raised() { FRaised = true; }
+// A character device that is a terminal: the only kind of file that is a
+// serial port. Files, directories, sockets, FIFOs, /dev/null and /dev/zero
+// are not.
+bool IsTerminalDevice(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && isatty(fd);
+}
 
-private:
-  sigset_t FSet{};
-  sigset_t FOld{};
-  bool FWasPending = false;
-  bool FRaised = false;
+// The terminal that this program runs in: its controlling terminal (the
+// kernel tells its session only to a member of that session, /dev/tty
+// included), or the terminal on its standard input, output or error.
+bool IsOwnTerminal(int fd) {
+  const pid_t session = tcgetsid(fd);
+  if (session != -1 && session == getsid(0)) return true;
+  struct stat port {};
+  if (fstat(fd, &port) != 0) return false;
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat info {};
+    if (isatty(standard) && fstat(standard, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == port.st_rdev)
+      return true;
+  }
+  return false;
+}
+
+// What the stand-in keeps about each open port: the settings that the device
+// had at open (put back at close) and whether a write has found it stalled.
+struct TOpenPort {
+  termios AtOpen{};
+  bool Stalled = false;
 };
+
+std::mutex PortsMutex;
+std::map<int, TOpenPort> Ports;
+
+void Register(int fd, const termios& atOpen) {
+  std::lock_guard lock(PortsMutex);
+  Ports[fd] = TOpenPort{atOpen, false};
+}
+
+std::optional<TOpenPort> Unregister(int fd) {
+  std::lock_guard lock(PortsMutex);
+  auto found = Ports.find(fd);
+  if (found == Ports.end()) return std::nullopt;
+  TOpenPort port = found->second;
+  Ports.erase(found);
+  return port;
+}
+
+void MarkStalled(int fd) {
+  std::lock_guard lock(PortsMutex);
+  if (auto found = Ports.find(fd); found != Ports.end()) found->second.Stalled = true;
+}
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kNoProgressLimit = std::chrono::seconds(platform::kNoProgressSeconds);
+constexpr auto kDrainStep = std::chrono::milliseconds(10);
+constexpr auto kWaitSlice = std::chrono::milliseconds(100);
+
+enum class TWait { Ready, TimedOut, Failed };
+
+// Waits until fd is ready for Events or Deadline passes. It looks again at
+// least every kWaitSlice: the kernel does not always wake a writer when room
+// appears on a pseudo-terminal (data moved on by its own worker).
+TWait WaitReady(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return TWait::TimedOut;
+    pollfd p{fd, events, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::min(left, kWaitSlice).count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return TWait::Failed;
+    // An error or hang-up shows in the read or write that follows.
+    if (ready > 0) return TWait::Ready;
+  }
+}
+
+// Bytes written and not yet sent by the device; 0 when it cannot say.
+int BytesQueuedForOutput(int fd) {
+  int queued = 0;
+  return ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
+}
+
+// Lets the device send what it holds before its settings change back, so the
+// last frames do not go out at the old rate; gives up when the queue makes no
+// progress for the no-progress limit. True when it drained.
+bool DrainOutput(int fd) {
+  int queued = BytesQueuedForOutput(fd);
+  auto deadline = Clock::now() + kNoProgressLimit;
+  while (queued > 0) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kDrainStep);
+    const int now = BytesQueuedForOutput(fd);
+    if (now < queued) deadline = Clock::now() + kNoProgressLimit;
+    queued = now;
+  }
+  return true;
+}
+
+// The termios fields that SetCommState sets, as the device holds them.
+bool SameSettings(const termios& wanted, const termios& held) {
+  constexpr tcflag_t kLineBits = CSIZE | CSTOPB | PARENB | PARODD | CREAD | CLOCAL | CRTSCTS
+#ifdef CMSPAR
+                                 | CMSPAR
+#endif
+      ;
+  if (wanted.c_iflag != held.c_iflag || wanted.c_oflag != held.c_oflag || wanted.c_lflag != held.c_lflag ||
+      (wanted.c_cflag & kLineBits) != (held.c_cflag & kLineBits) || cfgetispeed(&wanted) != cfgetispeed(&held) ||
+      cfgetospeed(&wanted) != cfgetospeed(&held))
+    return false;
+  for (int i : kSpecialChars)
+    if (wanted.c_cc[i] != held.c_cc[i]) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -173,40 +267,50 @@ HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, v
   if (number == 0 || creationDisposition != OPEN_EXISTING) return Fail(EINVAL), kInvalidHandle;
   std::string path = platform::PortDevicePath(number);
   if (path.empty()) return Fail(ENOENT), kInvalidHandle;
+  // Only a character device is opened at all: opening a FIFO would wake a
+  // program that waits on it, and nothing else can be a serial port.
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return Fail(errno), kInvalidHandle;
+  if (!S_ISCHR(info.st_mode)) return Fail(platform::kErrorNotASerialPort), kInvalidHandle;
 
   int mode = (desiredAccess & GENERIC_READ) ? ((desiredAccess & GENERIC_WRITE) ? O_RDWR : O_RDONLY) : O_WRONLY;
-  // Non-blocking only for the open itself, so that a modem line without
-  // carrier cannot hold it up; reads and writes are blocking afterwards.
+  // Non-blocking for good: a modem line without carrier cannot hold up the
+  // open, and ReadFile and WriteFile wait with a limit of their own instead
+  // of blocking in the kernel.
   int fd = open(path.c_str(), mode | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Fail(errno), kInvalidHandle;
+  const auto refuse = [fd](DWORD error) {
+    close(fd);
+    Fail(static_cast<int>(error));
+    return kInvalidHandle;
+  };
+  // Checked again on the open device, in case the path changed meanwhile.
+  if (!IsTerminalDevice(fd)) return refuse(platform::kErrorNotASerialPort);
+  if (IsOwnTerminal(fd)) return refuse(platform::kErrorOwnTerminal);
 
   if (shareMode == 0) {
     // Root passes a terminal's exclusive flag, so a port that another
     // program holds that way is refused here; flock covers the programs
     // (ours among them) that lock it instead.
-    if (TerminalIsExclusive(fd)) {
-      close(fd);
-      return Fail(EBUSY), kInvalidHandle;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      int error = (errno == EWOULDBLOCK) ? EBUSY : errno;
-      close(fd);
-      return Fail(error), kInvalidHandle;
-    }
-    if (isatty(fd)) ioctl(fd, TIOCEXCL);
+    if (TerminalIsExclusive(fd)) return refuse(EBUSY);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    int error = errno;
-    CloseHandle(HandleOf(fd));
-    return Fail(error), kInvalidHandle;
-  }
+  termios atOpen{};
+  if (tcgetattr(fd, &atOpen) != 0) return refuse(errno);
+  if (shareMode == 0) ioctl(fd, TIOCEXCL);
+  Register(fd, atOpen);
   return HandleOf(fd);
 }
 
 BOOL CloseHandle(HANDLE handle) {
   int fd = FdOf(handle);
   if (fd < 0) return Fail(EBADF);
+  if (std::optional<TOpenPort> port = Unregister(fd)) {
+    // A stalled device would hold the close (and the settings) for as long
+    // as the driver waits to send: what it still holds is dropped instead.
+    if (port->Stalled || !DrainOutput(fd)) tcflush(fd, TCOFLUSH);
+    tcsetattr(fd, TCSANOW, &port->AtOpen);
+  }
   // The exclusive flag outlives the descriptor on a pseudo-terminal whose
   // other side stays open; clear it so that the next open is not refused.
   if (isatty(fd)) ioctl(fd, TIOCNXCL);
@@ -241,14 +345,18 @@ BOOL GetCommState(HANDLE handle, DCB* dcb) {
 
 BOOL SetCommState(HANDLE handle, DCB* dcb) {
   int fd = FdOf(handle);
-  termios t{};
+  termios before{};
   if (fd < 0 || !dcb) return Fail(EBADF);
-  if (tcgetattr(fd, &t) != 0) return Fail(errno);
+  // Windows refuses a record whose two flow-control characters are equal,
+  // whether software flow control is on or not.
+  if (dcb->XonChar == dcb->XoffChar) return Fail(EINVAL);
+  if (tcgetattr(fd, &before) != 0) return Fail(errno);
 
   speed_t speed;
   tcflag_t csize;
   if (!SpeedOfBaud(dcb->BaudRate, speed) || !CsizeOf(dcb->ByteSize, csize)) return Fail(EINVAL);
 
+  termios t = before;
   cfmakeraw(&t);  // no echo, no line editing, no CR/NL translation, no signals
   t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | csize | CREAD | CLOCAL;
   if (!ApplyParity(dcb->Parity, t.c_cflag)) return Fail(EINVAL);
@@ -264,21 +372,35 @@ BOOL SetCommState(HANDLE handle, DCB* dcb) {
     t.c_cflag |= CRTSCTS;
   else
     t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
-  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   if (dcb->fOutX) t.c_iflag |= IXON;
   if (dcb->fInX) t.c_iflag |= IXOFF;
+  // The line discipline looks at the flow-control characters only while
+  // IXON or IXOFF is on, so with both off they carry no meaning.
   t.c_cc[VSTART] = SpecialChar(dcb->XonChar);
   t.c_cc[VSTOP] = SpecialChar(dcb->XoffChar);
 #if VEOF != VMIN
   t.c_cc[VEOF] = SpecialChar(dcb->EofChar);
 #endif
   // Every remaining special character is off: the line carries all 256 values.
-  for (int i : {VINTR, VQUIT, VERASE, VKILL, VEOL, VEOL2, VSUSP, VLNEXT, VWERASE, VREPRINT, VDISCARD})
-    t.c_cc[i] = static_cast<cc_t>(_POSIX_VDISABLE);
+  for (int i : kDisabledChars) t.c_cc[i] = static_cast<cc_t>(_POSIX_VDISABLE);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return Fail(EINVAL);
-  return tcsetattr(fd, TCSANOW, &t) == 0 ? 1 : Fail(errno);
+  if (tcsetattr(fd, TCSANOW, &t) != 0) {
+    int error = errno;
+    tcsetattr(fd, TCSANOW, &before);
+    return Fail(error);
+  }
+  // tcsetattr succeeds when any one change took; a driver drops what its
+  // hardware cannot do (a pseudo-terminal, for one, keeps 8 bits and no
+  // parity whatever it is asked), so read back and check every setting.
+  termios held{};
+  if (tcgetattr(fd, &held) != 0 || !SameSettings(t, held)) {
+    tcsetattr(fd, TCSANOW, &before);
+    return Fail(static_cast<int>(platform::kErrorSettingsRefused));
+  }
+  return 1;
 }
 
 BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat) {
@@ -296,14 +418,23 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void*) {
   DWORD done = 0;
   if (read) *read = 0;
   if (fd < 0) return Fail(EBADF);
+  auto deadline = Clock::now() + kNoProgressLimit;
   while (done < toRead) {
     ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, toRead - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (read) *read = done;
-      return Fail(n == 0 ? EIO : errno);
+    if (n > 0) {
+      done += static_cast<DWORD>(n);
+      deadline = Clock::now() + kNoProgressLimit;
+      continue;
     }
-    done += static_cast<DWORD>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      TWait wait = WaitReady(fd, POLLIN, deadline);
+      if (wait == TWait::Ready) continue;
+      if (read) *read = done;
+      return Fail(wait == TWait::TimedOut ? static_cast<int>(platform::kErrorNoProgress) : errno);
+    }
+    if (read) *read = done;
+    return Fail(n == 0 ? EIO : errno);
   }
   if (read) *read = done;
   return 1;
@@ -314,30 +445,35 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written,
   DWORD done = 0;
   if (written) *written = 0;
   if (fd < 0) return Fail(EBADF);
-  // Only a pipe without a reader raises SIGPIPE, and a port opened for reading
-  // too holds its own read end; so only a write-only handle needs the guard,
-  // which costs three signal calls per write.
-  std::optional<SigpipeBlock> sigpipe;
-  if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) sigpipe.emplace();
+  // Every handle is a terminal, which reports a vanished far end as EIO and
+  // never raises SIGPIPE. A full line is waited on for at most the
+  // no-progress limit, counted afresh after every byte that goes, so a line
+  // that drains slowly but steadily is never cut off.
+  auto deadline = Clock::now() + kNoProgressLimit;
   while (done < toWrite) {
     ssize_t n = ::write(fd, static_cast<const char*>(buffer) + done, toWrite - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
-      if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+    if (n > 0) {
+      done += static_cast<DWORD>(n);
+      deadline = Clock::now() + kNoProgressLimit;
       continue;
     }
-    if (n <= 0) {
-      if (n < 0 && errno == EPIPE && sigpipe) sigpipe->Raised();
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      TWait wait = WaitReady(fd, POLLOUT, deadline);
+      if (wait == TWait::Ready) continue;
       if (written) *written = done;
-      return Fail(n == 0 ? EIO : errno);
+      if (wait == TWait::Failed) return Fail(errno);
+      MarkStalled(fd);
+      return Fail(static_cast<int>(platform::kErrorNoProgress));
     }
-    done += static_cast<DWORD>(n);
+    if (written) *written = done;
+    return Fail(n == 0 ? EIO : errno);
   }
   if (written) *written = done;
-  return done == toWrite ? 1 : Fail(EIO);
+  return 1;
 }
+
+void SetLastError(DWORD error) { LastError = error; }
 
 DWORD GetLastError() { return LastError; }
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/port_errors.h"
+
 // The Win32 names unqualified: on Windows the constants are macros.
 using namespace win32;
 
@@ -15,6 +17,13 @@ namespace {
 constexpr int kPollIntervalMs = 20;
 constexpr int kFirstListedPort = 1;
 constexpr int kLastListedPort = 9;
+// The standard flow-control characters. Windows refuses settings in which
+// the two are equal, even with software flow control off.
+constexpr char kXonChar = 0x11;
+constexpr char kXoffChar = 0x13;
+
+// The number of the open port, for the message when it is lost.
+std::uint8_t OpenPortNumber = 0;
 
 bool PortIsOpen() { return ComHandle != kInvalidHandle; }
 
@@ -36,6 +45,7 @@ bool ComOpen(std::uint8_t PortNumber) {
   HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ComHandle = handle;
+  if (PortIsOpen()) OpenPortNumber = PortNumber;
   return PortIsOpen();
 }
 
@@ -65,8 +75,12 @@ bool ComSetBaudRate(std::int32_t BaudRate) {
   dcb.ByteSize = 8;
   dcb.Parity = NOPARITY;
   dcb.StopBits = ONESTOPBIT;
-  dcb.XonChar = 0;
-  dcb.XoffChar = 0;
+  // Software flow control off both ways: on this binary line XON/XOFF
+  // handling would pause our output or swallow payload bytes.
+  dcb.fOutX = 0;
+  dcb.fInX = 0;
+  dcb.XonChar = kXonChar;
+  dcb.XoffChar = kXoffChar;
   dcb.ErrorChar = 0;
   dcb.EofChar = 0;
   dcb.EvtChar = 0;
@@ -123,8 +137,11 @@ TSimple232::~TSimple232() {
 
 bool TSimple232::Open(std::uint8_t PortNumber, std::int32_t BaudRate) {
   if (!ComOpen(PortNumber)) return false;
-  ComSetBaudRate(BaudRate);
-  return true;
+  if (ComSetBaudRate(BaudRate)) return true;
+  // Every byte would go out at a rate the board does not expect.
+  ComClose();
+  SetLastError(static_cast<DWORD>(platform::kErrorSettingsRefused));
+  return false;
 }
 
 bool TSimple232::Close() { return ComClose(); }
@@ -132,7 +149,18 @@ bool TSimple232::Close() { return ComClose(); }
 bool TSimple232::IsOpen() const { return PortIsOpen(); }
 
 void TSimple232::Send(const std::string& Data) {
-  if (IsOpen()) ComWrite(Data);
+  if (IsOpen() && !ComWrite(Data)) Lose();
+}
+
+void TSimple232::Lose() {
+  const unsigned long reason = GetLastError();
+  const std::uint8_t number = OpenPortNumber;
+  ComClose();
+  // Told once the event whose write failed has finished, so that no message
+  // loop runs in the middle of a frame; not at all once this object is gone.
+  QTimer::singleShot(0, FTimer.get(), [this, number, reason] {
+    if (OnLost) OnLost(this, number, reason);
+  });
 }
 
 void TSimple232::PollTimer() {

@@ -1,11 +1,24 @@
 // The program's one serial port.
 //
-// Module functions act on the single handle ComHandle: at most one port is
-// open in the whole program, and whether one is open is a state of this
-// module, not of an object. TSimple232 wraps them and polls for received bytes
-// every 20 ms. Everything below TSimple232 is free of Qt, so it builds against
-// the real Win32 calls as well as against the POSIX stand-in in platform/.
-// Failures are reported by Boolean results only.
+// Principles of operation. The module holds one handle, ComHandle, because
+// the program has one board on one line: at most one port is open in the
+// whole program, every module function and every TSimple232 works on it, and
+// whether one is open is a state of this module, not of an object. Bytes go
+// out as the caller hands them over, one ComWrite each; the link sends each
+// piece of a frame in a write of its own because that is this program's rule
+// (a serial line keeps no write boundaries, and the board needs none). All
+// calls block the calling (user-interface) thread: a write until the driver
+// has taken every byte; on POSIX systems a device that takes no byte for
+// platform::kNoProgressSeconds fails the write instead, on Windows the
+// driver's own time-outs apply. Module functions report failure by their
+// Boolean result only, with the reason in win32::GetLastError(). TSimple232
+// is what the user meets: a port that cannot be opened or refuses the line
+// settings fails Open (the caller shows platform::DescribeOpenFailure); a
+// port whose write fails (the device went away or stalled) counts as lost: it
+// is closed, its loss is told once through OnLost, and later sends are
+// dropped as with no port. Everything below TSimple232 is free of Qt, so it
+// builds against the real Win32 calls as well as against the POSIX stand-in
+// in platform/.
 #pragma once
 
 #include <cstdint>
@@ -23,21 +36,25 @@ extern win32::HANDLE ComHandle;
 // Size of the staging buffers of ComWrite and ComRead.
 constexpr std::size_t ComBufferSize = 65536;
 
-// Opens port COM<PortNumber>. False, ComHandle unchanged, when a port is
-// already open; false, module Closed, when the device is missing or busy.
+// Opens port COM<PortNumber> for exclusive use. False, ComHandle unchanged,
+// when a port is already open; false, module Closed, when the device is
+// missing, busy, not a serial port or this program's own terminal.
 bool ComOpen(std::uint8_t PortNumber);
-// Closes the open port. False when none was open or the platform reported a
-// failure; the module is Closed afterwards either way.
+// Closes the open port; the device gets back the settings that it had at
+// open. False when none was open or the platform reported a failure; the
+// module is Closed afterwards either way.
 bool ComClose();
 // "1,3,4": the ports among COM1..COM9 that could be opened (each probed by an
 // open and a close, nothing written). Empty while a port is open; the open
 // port is left alone.
 std::string ComListPorts();
-// 8N1 at BaudRate, special characters off, flow control as the driver has it.
-// False, settings unchanged, when no port is open or the device refuses.
+// 8N1 at BaudRate, the special characters off, software flow control off
+// both ways, hardware flow control as the driver has it. False, settings
+// unchanged, when no port is open or the device refuses any of them.
 bool ComSetBaudRate(std::int32_t BaudRate);
 // Writes all of Data; a longer Data than ComBufferSize goes out in pieces of
-// that size. False when no port is open or any piece was not written in full.
+// that size. Blocks until the driver has taken it. False when no port is open
+// or any piece was not written in full; the port stays open.
 bool ComWrite(const std::string& Data);
 // Count := bytes waiting. False, Count 0, when no port is open or the count
 // cannot be read.
@@ -49,6 +66,9 @@ bool ComRead(std::string& Data);
 class TSimple232 {
 public:
   using TReceiveEvent = std::function<void(TSimple232* Sender, const std::string& Data)>;
+  // PortNumber is the port that was lost, Reason the platform's
+  // (win32::GetLastError() of the failed write, for platform::DescribeLostPort).
+  using TLostEvent = std::function<void(TSimple232* Sender, std::uint8_t PortNumber, unsigned long Reason)>;
 
   // Starts the 20 ms receive poll.
   TSimple232();
@@ -57,18 +77,25 @@ public:
   TSimple232(const TSimple232&) = delete;
   TSimple232& operator=(const TSimple232&) = delete;
 
-  // ComOpen then ComSetBaudRate; true if the port opened, even when it
-  // refused the settings. False while a port is already open.
+  // ComOpen then ComSetBaudRate. False while a port is already open (that
+  // port stays open), when the port does not open, and when it refuses the
+  // settings: the port is closed again then and GetLastError() is
+  // platform::kErrorSettingsRefused.
   bool Open(std::uint8_t PortNumber, std::int32_t BaudRate);
   bool Close();
   bool IsOpen() const;
-  // ComWrite while a port is open; the result is dropped.
+  // ComWrite while a port is open. A failed write loses the port: it is
+  // closed at once, and OnLost is called after the current event has
+  // finished (never from inside Send).
   void Send(const std::string& Data);
   // One poll: reads what is waiting and hands it to OnReceive (or drops it).
   void PollTimer();
 
   TReceiveEvent OnReceive;
+  TLostEvent OnLost;
 
 private:
+  void Lose();
+
   std::unique_ptr<QTimer> FTimer;
 };

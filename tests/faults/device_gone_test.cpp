@@ -1,8 +1,8 @@
 // The serial device goes away mid-session: the far end of the line closes
 // (the board or the adapter's other side is gone), the device's path is
 // removed (the adapter's node disappears), or both. Every later write and
-// poll must return promptly, without a crash, a signal or a hang, and the
-// window must keep working. The port device is a link to a real
+// poll must return promptly, without a crash, a signal or a hang, the window
+// must keep working, and a port whose writes fail is told lost once. The port device is a link to a real
 // pseudo-terminal, so that its path can be removed.
 #include <QPushButton>
 #include <QLabel>
@@ -33,6 +33,7 @@
 using namespace velquor::faults;
 using velquor::test::PseudoTerminal;
 using velquor::test::ScopedPortTable;
+using velquor::test::TStartupAnswerer;
 
 namespace {
 
@@ -124,6 +125,7 @@ TEST_P(DeviceGoneWindowTest, TheWindowKeepsWorking) {
 
   auto* slider = session->Control<QSlider>("tbCh1");
   auto* mute = session->Control<QPushButton>("btMute");
+  TStartupAnswerer user;
   {
     TWatchdog watchdog(kStepLimit, std::string("the controls after ") + c.Name);
     slider->setFocus();
@@ -133,6 +135,16 @@ TEST_P(DeviceGoneWindowTest, TheWindowKeepsWorking) {
     QTest::mouseClick(session->Control<QRadioButton>("rbMon2"), Qt::LeftButton);
     TMixerSession::RunEvents(kPollsToRun);
     session->Window().grab();
+  }
+  // The loss is told once, naming the port and the device; the moves after
+  // it are dropped as with no port, and tell nothing more.
+  EXPECT_EQ(user.Answers().MessagesShown, c.WritesStillArrive ? 0 : 1);
+  if (!c.WritesStillArrive) {
+    const std::string& told = user.Answers().Message;
+    EXPECT_NE(told.find("COM1 (" + linked.Path + ")"), std::string::npos) << told;
+    EXPECT_NE(told.find("was lost"), std::string::npos) << told;
+    EXPECT_NE(told.find("without a board until you start it again"), std::string::npos) << told;
+    EXPECT_EQ(ComHandle, win32::kInvalidHandle);
   }
   EXPECT_EQ(slider->value(), 168);
   EXPECT_EQ(session->Control<QLabel>("lbCh1")->text(), LevelLabel(LevelOfPosition(168)));

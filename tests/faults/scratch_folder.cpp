@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -13,6 +15,7 @@ namespace velquor::faults {
 
 namespace {
 constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
 }
 
 TScratchFolder::TScratchFolder() {
@@ -50,6 +53,23 @@ std::string TScratchFolder::Socket(const std::string& Name) {
 std::string TScratchFolder::Folder(const std::string& Name) const {
   const std::string path = Join(Name);
   return mkdir(path.c_str(), kFolderMode) == 0 ? path : std::string();
+}
+
+std::string TScratchFolder::File(const std::string& Name, const std::string& Content) const {
+  const std::string path = Join(Name);
+  std::ofstream file(path, std::ios::binary);
+  file << Content;
+  return file.good() ? path : std::string();
+}
+
+std::string TScratchFolder::Fifo(const std::string& Name) const {
+  const std::string path = Join(Name);
+  return mkfifo(path.c_str(), kFileMode) == 0 ? path : std::string();
+}
+
+std::string TScratchFolder::Read(const std::string& Path) {
+  std::ifstream file(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }  // namespace velquor::faults

@@ -1,19 +1,26 @@
 // The Win32 serial calls over termios, on a real pseudo-terminal.
 #include "platform/win32_serial.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
+#include "platform/port_errors.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/terminal_settings.h"
 
 using velquor::test::PseudoTerminal;
+using velquor::test::SameTerminalSettings;
 using velquor::test::ScopedPortTable;
+using win32::DWORD;
 
 namespace {
 
@@ -77,7 +84,9 @@ TEST_F(Win32SerialTest, TheSettingsMakeTheLineRawAndKeepTheFlowControlOfTheDrive
   dcb.ByteSize = 8;
   dcb.Parity = win32::NOPARITY;
   dcb.StopBits = win32::ONESTOPBIT;
-  dcb.XonChar = dcb.XoffChar = dcb.ErrorChar = dcb.EofChar = dcb.EvtChar = 0;
+  dcb.XonChar = 0x11;
+  dcb.XoffChar = 0x13;
+  dcb.ErrorChar = dcb.EofChar = dcb.EvtChar = 0;
   ASSERT_NE(win32::SetCommState(handle, &dcb), 0);
 
   termios t{};
@@ -93,8 +102,9 @@ TEST_F(Win32SerialTest, TheSettingsMakeTheLineRawAndKeepTheFlowControlOfTheDrive
   EXPECT_NE(t.c_cflag & CRTSCTS, 0u) << "hardware flow control of the driver was dropped";
   EXPECT_EQ(t.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF))
       << "software flow control of the driver was dropped";
-  EXPECT_EQ(t.c_cc[VSTART], _POSIX_VDISABLE);
-  EXPECT_EQ(t.c_cc[VSTOP], _POSIX_VDISABLE);
+  EXPECT_EQ(t.c_cc[VSTART], 0x11);
+  EXPECT_EQ(t.c_cc[VSTOP], 0x13);
+  EXPECT_EQ(t.c_cc[VEOF], _POSIX_VDISABLE) << "a zero special character is disabled";
 
   // Flow control off in the record is off on the line.
   dcb.fOutX = dcb.fInX = dcb.fOutxCtsFlow = 0;
@@ -106,19 +116,86 @@ TEST_F(Win32SerialTest, TheSettingsMakeTheLineRawAndKeepTheFlowControlOfTheDrive
   win32::CloseHandle(handle);
 }
 
-TEST_F(Win32SerialTest, ARateTheLineCannotCarryIsRefusedAndNothingChanges) {
+// The record that the serial module writes: 115200 8N1, the standard
+// flow-control characters, software flow control off.
+win32::DCB LinkSettings(win32::HANDLE handle) {
+  win32::DCB dcb{};
+  win32::GetCommState(handle, &dcb);
+  dcb.BaudRate = 115200;
+  dcb.ByteSize = 8;
+  dcb.Parity = win32::NOPARITY;
+  dcb.StopBits = win32::ONESTOPBIT;
+  dcb.fOutX = dcb.fInX = 0;
+  dcb.XonChar = 0x11;
+  dcb.XoffChar = 0x13;
+  dcb.ErrorChar = dcb.EofChar = dcb.EvtChar = 0;
+  return dcb;
+}
+
+struct TRefusedCase {
+  const char* Name;
+  void (*Change)(win32::DCB&);
+  win32::DWORD Reason;
+};
+
+const TRefusedCase kRefusedCases[] = {
+    {"a rate the line cannot carry", [](win32::DCB& d) { d.BaudRate = 12345; }, EINVAL},
+    {"both flow-control characters 0, as Windows refuses", [](win32::DCB& d) { d.XonChar = d.XoffChar = 0; },
+     EINVAL},
+    {"both flow-control characters XON", [](win32::DCB& d) { d.XonChar = d.XoffChar = 0x11; }, EINVAL},
+    // A pseudo-terminal keeps 8 bits and no parity whatever it is asked, and
+    // tcsetattr still reports success.
+    {"7 data bits, which the device does not take", [](win32::DCB& d) { d.ByteSize = 7; },
+     platform::kErrorSettingsRefused},
+    {"even parity, which the device does not take", [](win32::DCB& d) { d.Parity = win32::EVENPARITY; },
+     platform::kErrorSettingsRefused},
+};
+
+TEST_F(Win32SerialTest, ARecordThatIsRefusedOrDoesNotTakeFailsAndLeavesTheDeviceAsItWas) {
   win32::HANDLE handle = OpenPort("COM1");
   ASSERT_NE(handle, win32::kInvalidHandle);
-  termios before{}, after{};
-  tcgetattr(FdOf(handle), &before);
-  win32::DCB dcb{};
-  ASSERT_NE(win32::GetCommState(handle, &dcb), 0);
-  dcb.BaudRate = 12345;
-  EXPECT_EQ(win32::SetCommState(handle, &dcb), 0);
-  tcgetattr(FdOf(handle), &after);
-  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  for (const TRefusedCase& c : kRefusedCases) {
+    termios before{}, after{};
+    ASSERT_EQ(tcgetattr(FBoard.DeviceFd(), &before), 0);
+    win32::DCB dcb = LinkSettings(handle);
+    c.Change(dcb);
+    EXPECT_EQ(win32::SetCommState(handle, &dcb), 0) << c.Name;
+    EXPECT_EQ(win32::GetLastError(), c.Reason) << c.Name;
+    ASSERT_EQ(tcgetattr(FBoard.DeviceFd(), &after), 0);
+    EXPECT_TRUE(SameTerminalSettings(before, after)) << c.Name << ": the device was changed";
+  }
+  win32::DCB dcb = LinkSettings(handle);
+  EXPECT_NE(win32::SetCommState(handle, &dcb), 0) << "the link's own settings were refused";
   win32::CloseHandle(handle);
+}
+
+TEST_F(Win32SerialTest, ClosingPutsBackTheSettingsTheDeviceHadAtOpen) {
+  // A terminal as a login shell leaves it: cooked, echo on, 9600 baud.
+  termios found{};
+  ASSERT_EQ(tcgetattr(FBoard.DeviceFd(), &found), 0);
+  found.c_lflag |= ECHO | ICANON | ISIG;
+  found.c_iflag |= ICRNL | IXON;
+  found.c_oflag |= OPOST | ONLCR;
+  cfsetispeed(&found, B9600);
+  cfsetospeed(&found, B9600);
+  ASSERT_EQ(tcsetattr(FBoard.DeviceFd(), TCSANOW, &found), 0);
+  ASSERT_EQ(tcgetattr(FBoard.DeviceFd(), &found), 0);
+
+  win32::HANDLE handle = OpenPort("COM1");
+  ASSERT_NE(handle, win32::kInvalidHandle);
+  win32::DCB dcb = LinkSettings(handle);
+  ASSERT_NE(win32::SetCommState(handle, &dcb), 0);
+  termios during{};
+  ASSERT_EQ(tcgetattr(FBoard.DeviceFd(), &during), 0);
+  ASSERT_FALSE(SameTerminalSettings(found, during)) << "the settings did not change while open";
+  DWORD written = 0;
+  ASSERT_NE(win32::WriteFile(handle, "raw\n", 4, &written, nullptr), 0);
+  EXPECT_NE(win32::CloseHandle(handle), 0);
+
+  termios after{};
+  ASSERT_EQ(tcgetattr(FBoard.DeviceFd(), &after), 0);
+  EXPECT_TRUE(SameTerminalSettings(found, after)) << "the device was left as the port had it";
+  EXPECT_EQ(FBoard.ReadUntilQuiet(50), "raw\n") << "the bytes written before the close were changed or lost";
 }
 
 TEST_F(Win32SerialTest, ReadFileTakesExactlyTheBytesAskedFor) {
@@ -145,24 +222,58 @@ TEST_F(Win32SerialTest, ReadFileTakesExactlyTheBytesAskedFor) {
   win32::CloseHandle(handle);
 }
 
-TEST(Win32SerialPipeTest, AWriteToAPipeWhoseReaderWentAwayFailsWithoutASignal) {
-  char folder[] = "/tmp/velquor-fifoXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/port";
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  ScopedPortTable table({path});
-  int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  win32::HANDLE handle = win32::CreateFileA("COM1", win32::GENERIC_WRITE, 0, nullptr, win32::OPEN_EXISTING,
-                                            win32::FILE_ATTRIBUTE_NORMAL, nullptr);
+// The far end stops reading: the write takes what the line can hold, then
+// fails once no byte has moved for the limit, instead of blocking for as long
+// as the far end stays stopped; the close does not wait on the stalled line.
+TEST_F(Win32SerialTest, AWriteThatMakesNoProgressFailsAfterTheLimit) {
+  win32::HANDLE handle = OpenPort("COM1");
   ASSERT_NE(handle, win32::kInvalidHandle);
-  close(reader);
-  win32::DWORD written = 99;
-  EXPECT_EQ(win32::WriteFile(handle, "lost", 4, &written, nullptr), 0);  // SIGPIPE would end the test here
-  EXPECT_EQ(written, 0u);
+  termios found{};
+  ASSERT_EQ(tcgetattr(FBoard.DeviceFd(), &found), 0);
+  win32::DCB dcb = LinkSettings(handle);
+  ASSERT_NE(win32::SetCommState(handle, &dcb), 0);
+  const std::string data(1 << 20, '\x55');  // far more than the line holds
+  DWORD written = 0;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(win32::WriteFile(handle, data.data(), static_cast<DWORD>(data.size()), &written, nullptr), 0);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(win32::GetLastError(), platform::kErrorNoProgress);
+  EXPECT_GT(written, 0u) << "the bytes the line took are not counted";
+  EXPECT_LT(written, data.size());
+  EXPECT_GE(waited, std::chrono::seconds(platform::kNoProgressSeconds)) << "the write gave up before the limit";
+  EXPECT_NE(win32::CloseHandle(handle), 0);
+  termios after{};
+  ASSERT_EQ(tcgetattr(FBoard.DeviceFd(), &after), 0);
+  EXPECT_TRUE(SameTerminalSettings(found, after)) << "a stalled device was left as the port had it";
+}
+
+// A far end that reads at the pace of a 115200-baud line: the write takes
+// well over the limit in all, but bytes keep moving, so it is never cut off.
+TEST_F(Win32SerialTest, ALineThatDrainsSlowlyButSteadilyIsNeverCutOff) {
+  constexpr std::size_t kBytesPerTenth = 1152;  // 11,520 bytes a second
+  constexpr std::size_t kBytes = 56 * 1024;     // some 3 s beyond what the line holds
+  win32::HANDLE handle = OpenPort("COM1");
+  ASSERT_NE(handle, win32::kInvalidHandle);
+  win32::DCB dcb = LinkSettings(handle);
+  ASSERT_NE(win32::SetCommState(handle, &dcb), 0);
+  std::string data;
+  for (std::size_t i = 0; i < kBytes; ++i) data.push_back(static_cast<char>(i * 13));
+  std::string received;
+  std::thread reader([&] {
+    while (received.size() < data.size()) {
+      const std::string piece = FBoard.ReadExactly(std::min(kBytesPerTenth, data.size() - received.size()), 10000);
+      if (piece.empty()) return;
+      received += piece;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  DWORD written = 0;
+  EXPECT_NE(win32::WriteFile(handle, data.data(), static_cast<DWORD>(data.size()), &written, nullptr), 0)
+      << "reason " << win32::GetLastError();
+  EXPECT_EQ(written, data.size());
+  reader.join();
+  EXPECT_EQ(received, data);
   win32::CloseHandle(handle);
-  unlink(path.c_str());
-  rmdir(folder);
 }
 
 }  // namespace

@@ -2,16 +2,26 @@
 // and written by the test, as a board would.
 #include "serial/simple232.h"
 
+#include <QTest>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
+#include "platform/port_errors.h"
+#include "platform/port_table.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/terminal_settings.h"
 
 using velquor::test::PseudoTerminal;
+using velquor::test::SameTerminalSettings;
 using velquor::test::ScopedPortTable;
+using velquor::test::TerminalSettings;
 
 namespace {
 
@@ -158,13 +168,88 @@ TEST_F(Simple232Test, DestroyClosesThePortForEveryObject) {
   EXPECT_EQ(ComHandle, win32::kInvalidHandle);
 }
 
-TEST_F(Simple232Test, SendAfterTheFarEndClosedReturnsWithoutHarm) {
+TEST_F(Simple232Test, AFailedSendLosesThePortAndTellsItOnceAfterTheEvent) {
   TSimple232 port;
   ASSERT_TRUE(port.Open(1, 115200));
+  std::vector<std::pair<int, unsigned long>> told;
+  port.OnLost = [&](TSimple232* sender, std::uint8_t number, unsigned long reason) {
+    EXPECT_EQ(sender, &port);
+    told.emplace_back(number, reason);
+  };
   FBoard.CloseFarEnd();
   port.Send("lost");
-  EXPECT_FALSE(ComWrite("lost"));
-  EXPECT_TRUE(port.IsOpen());
+  EXPECT_TRUE(told.empty()) << "told from inside the event that hit it";
+  EXPECT_FALSE(port.IsOpen()) << "a lost port still counts as open";
+  EXPECT_EQ(ComHandle, win32::kInvalidHandle);
+  port.Send("dropped");
+  QTest::qWait(50);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, 1);
+  EXPECT_EQ(told[0].second, static_cast<unsigned long>(EIO));
+  port.Send("dropped again");
+  QTest::qWait(50);
+  EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(Simple232Test, ALossIsNotToldOnceThePortObjectIsGone) {
+  bool told = false;
+  {
+    TSimple232 port;
+    ASSERT_TRUE(port.Open(1, 115200));
+    port.OnLost = [&](TSimple232*, std::uint8_t, unsigned long) { told = true; };
+    FBoard.CloseFarEnd();
+    port.Send("lost");
+  }
+  QTest::qWait(50);
+  EXPECT_FALSE(told);
+}
+
+TEST_F(Simple232Test, TheSettingsThatComSetBaudRateWritesTake) {
+  // The driver had software and hardware flow control on before.
+  termios found = TerminalSettings(FBoard.DeviceFd());
+  found.c_iflag |= IXON | IXOFF;
+  found.c_cflag |= CRTSCTS;
+  ASSERT_EQ(tcsetattr(FBoard.DeviceFd(), TCSANOW, &found), 0);
+  ASSERT_TRUE(ComOpen(1));
+  ASSERT_TRUE(ComSetBaudRate(115200)) << "reason " << win32::GetLastError();
+  const termios t = TerminalSettings(FBoard.DeviceFd());
+  EXPECT_EQ(cfgetospeed(&t), B115200);
+  EXPECT_EQ(cfgetispeed(&t), B115200);
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u) << "XON/XOFF would pause our output or swallow payload bytes";
+  EXPECT_NE(t.c_cflag & CRTSCTS, 0u) << "hardware flow control is the driver's";
+  win32::DCB dcb{};
+  ASSERT_NE(win32::GetCommState(ComHandle, &dcb), 0);
+  EXPECT_EQ(dcb.XonChar, 0x11);
+  EXPECT_EQ(dcb.XoffChar, 0x13);
+  EXPECT_EQ(dcb.fOutX, 0u);
+  EXPECT_EQ(dcb.fInX, 0u);
+}
+
+TEST_F(Simple232Test, OpenFailsAndClosesThePortWhenTheDeviceRefusesTheSettings) {
+  const termios found = TerminalSettings(FBoard.DeviceFd());
+  TSimple232 port;
+  EXPECT_FALSE(port.Open(1, 12345));  // a rate that no line carries
+  EXPECT_EQ(win32::GetLastError(), platform::kErrorSettingsRefused);
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(SameTerminalSettings(found, TerminalSettings(FBoard.DeviceFd()))) << "the device was changed";
+  EXPECT_NE(platform::DescribeOpenFailure(1, win32::GetLastError()).find("refused the settings 115200 8N1"),
+            std::string::npos);
+  EXPECT_TRUE(port.Open(1, 115200)) << "the refused port was left busy";
+}
+
+TEST_F(Simple232Test, ClosingOrDestroyingThePortLeavesTheDeviceAsFound) {
+  const termios found = TerminalSettings(FBoard.DeviceFd());
+  {
+    TSimple232 port;
+    ASSERT_TRUE(port.Open(1, 115200));
+    ASSERT_FALSE(SameTerminalSettings(found, TerminalSettings(FBoard.DeviceFd())));
+    EXPECT_TRUE(port.Close());
+    EXPECT_TRUE(SameTerminalSettings(found, TerminalSettings(FBoard.DeviceFd()))) << "after Close";
+    ASSERT_TRUE(port.Open(1, 115200));
+  }
+  EXPECT_TRUE(SameTerminalSettings(found, TerminalSettings(FBoard.DeviceFd()))) << "after Destroy";
 }
 
 TEST(Simple232ListTest, ListsThePortsThatOpenAndSkipsMissingAndEmptyEntries) {
@@ -187,15 +272,6 @@ TEST(Simple232ListTest, ListsNothingWhileAPortIsOpenAndTheOpenPortGoesOn) {
 TEST(Simple232ListTest, ListsNothingWhenNoPortOpens) {
   ScopedPortTable table({"/nonexistent/a", ""});
   EXPECT_EQ(ComListPorts(), "");
-}
-
-TEST(Simple232DeviceTest, ADeviceThatIsNotATerminalOpensButRefusesTheSettings) {
-  ScopedPortTable table({"/dev/null"});
-  TSimple232 port;
-  EXPECT_TRUE(port.Open(1, 115200));
-  EXPECT_TRUE(port.IsOpen());
-  EXPECT_FALSE(ComSetBaudRate(115200));
-  EXPECT_TRUE(port.Close());
 }
 
 }  // namespace

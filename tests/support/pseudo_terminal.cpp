@@ -4,8 +4,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <stdexcept>
-#include <stdlib.h>
 #include <unistd.h>
 
 namespace velquor::test {
@@ -20,20 +20,29 @@ int MillisecondsLeft(Clock::time_point deadline) {
 }  // namespace
 
 PseudoTerminal::PseudoTerminal() {
-  FMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (FMaster < 0 || grantpt(FMaster) != 0 || unlockpt(FMaster) != 0)
+  int master = -1, device = -1;
+  if (openpty(&master, &device, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("no pseudo-terminal available");
   char name[128];
-  if (ptsname_r(FMaster, name, sizeof name) != 0)
-    throw std::runtime_error("pseudo-terminal has no name");
+  const bool named = ttyname_r(device, name, sizeof name) == 0;
+  const bool closeOnExec = fcntl(master, F_SETFD, FD_CLOEXEC) == 0 && fcntl(device, F_SETFD, FD_CLOEXEC) == 0;
+  if (!named || !closeOnExec) {
+    close(device);
+    close(master);
+    throw std::runtime_error(named ? "pseudo-terminal cannot be kept from child processes"
+                                   : "pseudo-terminal has no name");
+  }
+  FMaster = master;
+  FDevice = device;
   FDevicePath = name;
 }
 
 PseudoTerminal::~PseudoTerminal() { CloseFarEnd(); }
 
 void PseudoTerminal::CloseFarEnd() {
+  if (FDevice >= 0) close(FDevice);
   if (FMaster >= 0) close(FMaster);
-  FMaster = -1;
+  FDevice = FMaster = -1;
 }
 
 std::string PseudoTerminal::ReadUntilQuiet(int quiet_ms, int total_ms) {

@@ -1,6 +1,9 @@
 // A real pseudo-terminal for tests: the program under test opens the device
 // path (the far end of a serial cable), the test reads and writes the other
-// side. No mock of the port anywhere.
+// side. No mock of the port anywhere. The test also holds the device open
+// itself, as a real serial device exists whether or not a program has it
+// open: the program closing its port never hangs up the line, and the test
+// can look at the device's settings at any time (DeviceFd).
 #pragma once
 
 #include <string>
@@ -9,7 +12,8 @@ namespace velquor::test {
 
 class PseudoTerminal {
 public:
-  // Opens a new pseudo-terminal; throws std::runtime_error when the system has none.
+  // Opens a new pseudo-terminal (openpty); throws std::runtime_error, with
+  // nothing left open, when the system has none.
   PseudoTerminal();
   ~PseudoTerminal();
   PseudoTerminal(const PseudoTerminal&) = delete;
@@ -25,12 +29,17 @@ public:
   std::string ReadExactly(std::size_t n, int total_ms = 5000);
   // Sends bytes towards the program under test; returns false on failure.
   bool Write(const std::string& data);
-  // Closes the test's side, as if the cable were pulled.
+  // Closes the test's side and its hold on the device, as if the cable were
+  // pulled: the device's every descriptor then fails with EIO.
   void CloseFarEnd();
   int MasterFd() const { return FMaster; }
+  // The test's own descriptor of the device (never read or written by the
+  // test support); -1 after CloseFarEnd.
+  int DeviceFd() const { return FDevice; }
 
 private:
   int FMaster = -1;
+  int FDevice = -1;
   std::string FDevicePath;
 };
 

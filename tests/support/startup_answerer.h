@@ -1,5 +1,6 @@
-// Answers the modal windows of the mixer's start-up as a user would, so that
-// a test, a benchmark or a helper process can construct the real TfrmMain:
+// Answers the modal windows of the mixer's start-up (and any message box
+// later on) as a user would, so that a test, a benchmark or a helper process
+// can construct and drive the real TfrmMain:
 // the port dialog is answered with OK (after its list of ports is noted), a
 // message box with its default button (after its text is noted). It watches
 // for them with a timer that runs inside their own modal loops, and relies on
@@ -21,6 +22,7 @@ struct TStartupAnswers {
   bool DialogShown = false;
   std::string ListedPorts;  // the dialog's items, "COM1,COM3"; empty when none
   std::string Message;      // the text of the last message box; empty when none
+  int MessagesShown = 0;    // how many message boxes were answered
 };
 
 // The port items of Form as the user reads them: "COM1,COM3", empty when none.

@@ -1,0 +1,30 @@
+// Reasons of our own for a failed port call, beside the system's error codes
+// that GetLastError() reports. Each has bit 29 set, which Windows reserves
+// for an application's own codes, so none can be taken for a system code
+// there or for an errno value on POSIX systems. The serial module and the
+// POSIX stand-in set them; the port messages (port_table.h) put them in words.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The device is a file, a directory, a socket, a FIFO or a device that is no
+// terminal (/dev/null, /dev/zero): nothing to send frames to.
+constexpr unsigned long kErrorNotASerialPort = 0x20000001ul;
+// The terminal that this program runs in (its controlling terminal, or the
+// one on its standard input or output).
+constexpr unsigned long kErrorOwnTerminal = 0x20000002ul;
+// The device opened but did not take the line settings (115200 8N1).
+constexpr unsigned long kErrorSettingsRefused = 0x20000003ul;
+// The device took no byte of a write for kNoProgressSeconds.
+constexpr unsigned long kErrorNoProgress = 0x20000004ul;
+
+// How long a write on POSIX systems waits for the device to take a byte.
+constexpr int kNoProgressSeconds = 2;
+
+// The words for one of the codes above, without a final full stop ("is not
+// a serial port"); empty for any other code.
+std::string DescribeOwnError(unsigned long Code);
+
+}  // namespace platform
