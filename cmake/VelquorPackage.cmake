@@ -25,7 +25,8 @@ program.
 .
 The package also holds velquor_board, which plays the board's side of the
 serial link on a pseudo-terminal, so that the mixer runs without hardware;
-it also decodes saved captures and taps a real board's line.
+it also decodes saved captures and taps a real board's line; and
+velquor_ctl, which sends the processor's commands from a shell or a script.
 .
 To open a serial device, the user must be a member of the group that owns
 it, usually dialout; the package changes no group or permission itself.]=])
