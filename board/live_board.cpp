@@ -71,6 +71,8 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   if (!FromMixer.Open(Options.RecordPath, Options.Force) || !FromBoard.Open(Options.RecordReplyPath, Options.Force))
     return BoardExitUsage;
   QApplication App(argc, argv);
+  // Ties the window to its installed desktop entry (name and icon).
+  QApplication::setDesktopFileName("org.velquor.VirtualBoard");
   TQuitSignals Quit;
 
   TPtyHost Host(Options.Pace);
