@@ -64,11 +64,10 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, const char* text, int left
   return label;
 }
 
-// A heading sizes itself to its text.
+// A heading sizes itself to its text, when the window shows (see
+// TfrmMain::showEvent).
 QLabel* PlaceHeading(QWidget* parent, const char* name, const char* text, int left, int top, int height) {
-  auto* label = PlaceLabel(parent, name, text, left, top, 0, height);
-  label->resize(label->sizeHint().width(), height);
-  return label;
+  return PlaceLabel(parent, name, text, left, top, 0, height);
 }
 
 // Position 0 at the top (the loudest), 1000 at the bottom; the arrow and
@@ -172,6 +171,15 @@ void TfrmMain::CreateControls() {
   QWidget* tabOrder[] = {btReset, btMute, tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon,
                          rbMon1,  rbMon2, rbMon3, rbMon4, rbMonMix};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+void TfrmMain::showEvent(QShowEvent* Event) {
+  // Only when the window is about to show are the headings sized to their
+  // texts: measuring a text loads the window's font, which would otherwise
+  // be loaded while the port dialog waits to be drawn.
+  for (QLabel* heading : {lbMonitor, lbHdCh1, lbHdCh2, lbHdCh3, lbHdCh4, lbHdSum})
+    heading->resize(heading->sizeHint().width(), heading->height());
+  QWidget::showEvent(Event);
 }
 
 void TfrmMain::ConnectHandlers() {

@@ -31,6 +31,9 @@ public:
   explicit TfrmMain(TTickSource TickSource = &TfrmMain::SteadyMilliseconds, QWidget* Parent = nullptr);
   ~TfrmMain() override;
 
+protected:
+  void showEvent(QShowEvent* Event) override;
+
 private:
   void CreateControls();
   void ConnectHandlers();

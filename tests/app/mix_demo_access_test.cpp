@@ -68,6 +68,16 @@ TEST_F(MixerWindowTest, TheLabelsKeepTheirTopsAndStandCentredUnderTheirSlidersAp
   }
 }
 
+TEST_F(MixerWindowTest, TheHeadingsAreSizedToTheirTextsOnceTheWindowShows) {
+  StartMixer();
+  for (const char* name : {"lbHdCh1", "lbHdCh2", "lbHdCh3", "lbHdCh4", "lbHdSum", "lbMonitor"}) {
+    auto* heading = Control<QLabel>(name);
+    EXPECT_GT(heading->width(), 0) << name;
+    EXPECT_EQ(heading->width(), heading->sizeHint().width()) << name;
+    EXPECT_EQ(heading->height(), 13) << name;
+  }
+}
+
 TEST_F(MixerWindowTest, EachSliderIsNamedAndReadsItsPositionInDb) {
   StartMixer();
   Wire();
