@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/faults/far_end.h"
+#include "tests/support/far_end.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
 

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "tests/faults/process_status.h"
+#include "tests/support/process_status.h"
 
 namespace velquor::bench {
 

@@ -8,20 +8,28 @@ namespace {
 
 constexpr double kMegabyte = 1e6;
 
+enum class TKind {
+  Info,        // CPU us, printed without a target
+  CpuBelow,    // CPU us that must stay below Limit
+  RateAbove,   // MB/s that must exceed Limit
+  FloorRatio,  // CPU us whose ratio to the figure of Floor must not exceed Limit
+};
+
 struct TTarget {
   const char* Benchmark;
   const char* Figure;
-  bool Rate;      // a throughput in MB/s that must exceed Limit; else CPU us below it
+  TKind Kind;
   double Limit;
+  const char* Floor = nullptr;
 };
 
 const TTarget kTargets[] = {
-    {"BM_SliderRound", "coefficient round, slider path (CPU us)", false, 250.0},
-    {"BM_LinkRound", "coefficient round, link alone (CPU us)", false, 250.0},
-    {"BM_LineFloor", "72 plain writes of a round (CPU us, the floor)", false, 0.0},
-    {"BM_StartupStream", "start-up stream, link part (CPU us)", false, 2000.0},
-    {"BM_WindowStartup", "whole window start-up (CPU us, no target)", false, 0.0},
-    {"BM_BoardDecode", "board decoder + model (MB/s)", true, 200.0},
+    {"BM_SliderRound", "coefficient round, slider path (CPU us)", TKind::FloorRatio, 1.10, "BM_LineFloor"},
+    {"BM_LinkRound", "coefficient round, link alone (CPU us)", TKind::Info, 0.0},
+    {"BM_LineFloor", "72 plain writes of a round (CPU us, the floor)", TKind::Info, 0.0},
+    {"BM_StartupStream", "start-up stream, link part (CPU us)", TKind::CpuBelow, 2000.0},
+    {"BM_WindowStartup", "whole window start-up (CPU us, no target)", TKind::Info, 0.0},
+    {"BM_BoardDecode", "board decoder + model (MB/s)", TKind::RateAbove, 200.0},
 };
 
 const TTarget* TargetOf(const std::string& Name) {
@@ -41,7 +49,7 @@ void TTargetReporter::ReportRuns(const std::vector<Run>& Reports) {
     const TTarget* target = TargetOf(run.benchmark_name());
     if (!target) continue;
     double value = 0.0;
-    if (target->Rate) {
+    if (target->Kind == TKind::RateAbove) {
       auto bytes = run.counters.find("bytes_per_second");
       if (bytes == run.counters.end()) continue;
       value = bytes->second.value / kMegabyte;
@@ -49,22 +57,46 @@ void TTargetReporter::ReportRuns(const std::vector<Run>& Reports) {
       value = run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
               benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
-    FFigures.push_back({run.benchmark_name(), value});
+    FFigures.push_back({target->Benchmark, value});
   }
+}
+
+const double* TTargetReporter::FigureOf(const char* Benchmark) const {
+  for (const TFigure& figure : FFigures)
+    if (figure.Name == Benchmark) return &figure.Value;
+  return nullptr;
 }
 
 void TTargetReporter::Finalize() {
   ConsoleReporter::Finalize();
-  std::printf("\n%-44s %12s %12s  %s\n", "figure", "measured", "target", "verdict");
+  std::printf("\n%-48s %12s %12s  %s\n", "figure", "measured", "target", "verdict");
   for (const TFigure& figure : FFigures) {
     const TTarget* target = TargetOf(figure.Name);
-    if (target->Limit == 0.0) {
-      std::printf("%-44s %12.1f %12s  -\n", target->Figure, figure.Value, "-");
-      continue;
+    switch (target->Kind) {
+      case TKind::Info:
+        std::printf("%-48s %12.1f %12s  -\n", target->Figure, figure.Value, "-");
+        break;
+      case TKind::CpuBelow:
+      case TKind::RateAbove: {
+        const bool rate = target->Kind == TKind::RateAbove;
+        const bool met = rate ? figure.Value > target->Limit : figure.Value < target->Limit;
+        std::printf("%-48s %12.1f %11s%.0f  %s\n", target->Figure, figure.Value, rate ? ">" : "<", target->Limit,
+                    met ? "met" : "MISSED");
+        break;
+      }
+      case TKind::FloorRatio: {
+        std::printf("%-48s %12.1f %12s  -\n", target->Figure, figure.Value, "-");
+        const double* floor = FigureOf(target->Floor);
+        if (!floor || *floor <= 0.0) {
+          std::printf("%-48s %12s %12s  no floor measured\n", "  its ratio to the floor", "-", "-");
+          break;
+        }
+        const double ratio = figure.Value / *floor;
+        std::printf("%-48s %12.3f %10s%.2f  %s\n", "  its ratio to the floor", ratio, "<=", target->Limit,
+                    ratio <= target->Limit ? "met" : "MISSED");
+        break;
+      }
     }
-    const bool met = target->Rate ? figure.Value > target->Limit : figure.Value < target->Limit;
-    std::printf("%-44s %12.1f %11s%.0f  %s\n", target->Figure, figure.Value, target->Rate ? ">" : "<", target->Limit,
-                met ? "met" : "MISSED");
   }
   std::fflush(stdout);
 }

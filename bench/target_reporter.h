@@ -1,6 +1,7 @@
 // Google Benchmark's console report, followed by a summary that sets each
 // headline figure beside its target: CPU time per iteration for the link and
-// start-up benchmarks, bytes per second for the decoder. A missed target is
+// start-up benchmarks (the slider round as a ratio to the plain writes that
+// are its floor), bytes per second for the decoder. A missed target is
 // printed as such; nothing fails on it (the figures are for reading, not
 // for a test). With repetitions the figure is the median of them. Relies
 // on the benchmark names of this folder.
@@ -18,6 +19,8 @@ public:
   void Finalize() override;
 
 private:
+  const double* FigureOf(const char* Benchmark) const;
+
   struct TFigure {
     std::string Name;
     double Value;  // microseconds of CPU time, or MB/s for a rate

@@ -12,7 +12,7 @@
 
 #include "link/fpga_com_base.h"
 #include "serial/simple232.h"
-#include "tests/faults/process_status.h"
+#include "tests/support/process_status.h"
 #include "tests/faults/scratch_folder.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"

@@ -22,7 +22,7 @@
 #include "app/mix_demo.h"
 #include "link/fpga_com_base.h"
 #include "serial/simple232.h"
-#include "tests/faults/far_end.h"
+#include "tests/support/far_end.h"
 #include "tests/faults/fault_watchdog.h"
 #include "tests/faults/mixer_session.h"
 #include "tests/faults/scratch_folder.h"

@@ -19,10 +19,10 @@
 #include "app/gain_law.h"
 #include "link/fpga_com_base.h"
 #include "serial/simple232.h"
-#include "tests/faults/far_end.h"
+#include "tests/support/far_end.h"
 #include "tests/faults/fault_watchdog.h"
 #include "tests/faults/mixer_session.h"
-#include "tests/faults/process_status.h"
+#include "tests/support/process_status.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
 

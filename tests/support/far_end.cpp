@@ -1,4 +1,4 @@
-#include "tests/faults/far_end.h"
+#include "tests/support/far_end.h"
 
 #include <cerrno>
 #include <chrono>

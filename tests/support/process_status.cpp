@@ -1,4 +1,4 @@
-#include "tests/faults/process_status.h"
+#include "tests/support/process_status.h"
 
 #include <dirent.h>
 #include <fstream>
