@@ -44,40 +44,53 @@ std::string Escaped(unsigned char Byte) {
   return std::string("\\x") + kHex[Byte >> 4] + kHex[Byte & 0x0F];
 }
 
-// The path as the characters a reader sees, one string each.
-std::vector<std::string> ShownCharacters(std::string_view Path) {
-  std::vector<std::string> shown;
+// One character as a reader sees it: Length bytes of the path from At,
+// shown as they are or, when Escaped, each as \xHH.
+struct TShown {
+  std::size_t At;
+  std::size_t Length;
+  bool Escaped;
+};
+
+std::vector<TShown> ShownCharacters(std::string_view Path) {
+  std::vector<TShown> shown;
   for (std::size_t at = 0; at < Path.size();) {
     const auto byte = static_cast<unsigned char>(Path[at]);
     const std::size_t length = Utf8SequenceAt(Path.substr(at));
     if (length == 0 || byte < kFirstPrintable || byte == kDelete) {
-      shown.push_back(Escaped(byte));
+      shown.push_back({at, 1, true});
       ++at;
-    } else if (IsC1Control(Path.substr(at, length))) {
-      shown.push_back(Escaped(byte) + Escaped(static_cast<unsigned char>(Path[at + 1])));
-      at += length;
     } else {
-      shown.emplace_back(Path.substr(at, length));
+      shown.push_back({at, length, IsC1Control(Path.substr(at, length))});
       at += length;
     }
   }
   return shown;
 }
 
+void Append(std::string& Text, std::string_view Path, const TShown& Character) {
+  if (!Character.Escaped) {
+    Text += Path.substr(Character.At, Character.Length);
+    return;
+  }
+  for (std::size_t i = 0; i < Character.Length; ++i)
+    Text += Escaped(static_cast<unsigned char>(Path[Character.At + i]));
+}
+
 }  // namespace
 
 std::string LegibleDevicePath(std::string_view Path) {
-  const std::vector<std::string> shown = ShownCharacters(Path);
+  const std::vector<TShown> shown = ShownCharacters(Path);
   std::string text;
   if (shown.size() <= kLegiblePathCharacters) {
-    for (const std::string& c : shown) text += c;
+    for (const TShown& c : shown) Append(text, Path, c);
     return text;
   }
   const std::size_t head = (kLegiblePathCharacters - 1) / 2;
   const std::size_t tail = kLegiblePathCharacters - 1 - head;
-  for (std::size_t i = 0; i < head; ++i) text += shown[i];
+  for (std::size_t i = 0; i < head; ++i) Append(text, Path, shown[i]);
   text += kEllipsis;
-  for (std::size_t i = shown.size() - tail; i < shown.size(); ++i) text += shown[i];
+  for (std::size_t i = shown.size() - tail; i < shown.size(); ++i) Append(text, Path, shown[i]);
   return text;
 }
 

@@ -111,6 +111,11 @@ std::string DescribeOpenFailure(int number, unsigned long lastError) {
   }
 }
 
+std::string DescribeReason(unsigned long lastError) {
+  std::string own = DescribeOwnError(lastError);
+  return own.empty() ? SystemReason(lastError) : own;
+}
+
 std::string DescribeLostPort(int number, unsigned long lastError) {
   std::string text = "The connection to " + PortName(number) + " (" + LegibleDevicePath(PortDevicePath(number)) +
                      ") was lost: ";

@@ -35,6 +35,11 @@ std::string DescribeOpenFailure(int number, unsigned long lastError) {
   return text + SystemReason(lastError) + ".";
 }
 
+std::string DescribeReason(unsigned long lastError) {
+  std::string own = DescribeOwnError(lastError);
+  return own.empty() ? SystemReason(lastError) : own;
+}
+
 std::string DescribeLostPort(int number, unsigned long lastError) {
   std::string text = "The connection to " + PortDevicePath(number) + " was lost: ";
   if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";

@@ -259,6 +259,13 @@ bool SameSettings(const termios& wanted, const termios& held) {
   return true;
 }
 
+// Every field of two settings, as tcgetattr gives them.
+bool SameTermios(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
+}
+
 }  // namespace
 
 HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, void*, DWORD creationDisposition,
@@ -309,7 +316,10 @@ BOOL CloseHandle(HANDLE handle) {
     // A stalled device would hold the close (and the settings) for as long
     // as the driver waits to send: what it still holds is dropped instead.
     if (port->Stalled || !DrainOutput(fd)) tcflush(fd, TCOFLUSH);
-    tcsetattr(fd, TCSANOW, &port->AtOpen);
+    // Only what changed is put back: a probe that changed nothing leaves
+    // the driver alone.
+    termios now{};
+    if (tcgetattr(fd, &now) == 0 && !SameTermios(now, port->AtOpen)) tcsetattr(fd, TCSANOW, &port->AtOpen);
   }
   // The exclusive flag outlives the descriptor on a pseudo-terminal whose
   // other side stays open; clear it so that the next open is not refused.

@@ -45,9 +45,13 @@ TChildProcess::TChildProcess(const std::string& Program,
   }
   close(toChild[0]);
   close(fromChild[1]);
+  if (FPid < 0) {
+    close(toChild[1]);
+    close(fromChild[0]);
+    throw std::runtime_error("cannot fork");
+  }
   FInput = toChild[1];
   FOutput = fromChild[0];
-  if (FPid < 0) throw std::runtime_error("cannot fork");
 }
 
 TChildProcess::~TChildProcess() {

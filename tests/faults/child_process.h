@@ -14,8 +14,8 @@ namespace velquor::faults {
 
 class TChildProcess {
 public:
-  // Starts Program with the extra Environment; throws std::runtime_error when
-  // it cannot be started.
+  // Starts Program with the extra Environment; throws std::runtime_error,
+  // with nothing left open, when it cannot be started.
   TChildProcess(const std::string& Program, const std::vector<std::pair<std::string, std::string>>& Environment);
   ~TChildProcess();
   TChildProcess(const TChildProcess&) = delete;
@@ -29,6 +29,8 @@ public:
   // Waits for the child to end; its exit code, or -1 when it was killed by a
   // signal or did not end within TimeoutMs (it is killed then).
   int Wait(int TimeoutMs);
+  // The child's process id, for sending it signals; -1 once it has ended.
+  pid_t Pid() const { return FPid; }
 
 private:
   pid_t FPid = -1;

@@ -101,6 +101,17 @@ TEST_F(OddDeviceTest, TheMixerStartsOnEachAndSaysWhyThereIsNoBoard) {
   FOdd.ExpectUntouched("after start-up");
 }
 
+// A path of 100 KB, not valid UTF-8: the message box gets a short, legible
+// line instead of one wider than the screen.
+TEST(OddDevicePathTest, TheMixerShowsALongUnreadablePathShortAndLegible) {
+  const std::string path = "/dev/serial/" + std::string(100 * 1024, '\xFE');
+  TMixerSession session({path});
+  const TStartupAnswers answers = session.Start();
+  EXPECT_LT(answers.Message.size(), 1000u) << "the whole path was shown";
+  EXPECT_NE(answers.Message.find("COM1 (/dev/serial/\\xFE"), std::string::npos) << answers.Message;
+  EXPECT_NE(answers.Message.find("\xE2\x80\xA6"), std::string::npos) << answers.Message;
+}
+
 // In a child that leads a session of its own: the pseudo-terminal becomes its
 // controlling terminal, as a terminal window is for a program started in it.
 std::string RefuseOwnTerminal(PseudoTerminal& Board) {

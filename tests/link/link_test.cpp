@@ -32,8 +32,9 @@ protected:
   TFPGAVelquor FProcessor{&FComBase};
 };
 
-// Each piece of a frame goes to the port in a write of its own, as the board
-// expects: `writes` counts them.
+// Each piece of a frame goes to the port in a write of its own, the program's
+// rule (the line keeps no write boundaries; the board needs none): `writes`
+// counts them.
 struct WireCase {
   const char* name;
   std::uint8_t address;

@@ -4,12 +4,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/port_errors.h"
 #include "tests/support/port_table_env.h"
 
 using velquor::test::ScopedPortTable;
@@ -54,7 +58,11 @@ TEST(PortTableTest, APermissionErrorNamesThePortTheDeviceAndTheGroupToJoin) {
   const std::string text = platform::DescribeOpenFailure(1, EACCES);
   EXPECT_NE(text.find("COM1"), std::string::npos) << text;
   EXPECT_NE(text.find(path), std::string::npos) << text;
-  EXPECT_NE(text.find("group 'root'"), std::string::npos) << text;  // the owner of a file made as root
+  struct stat info {};
+  ASSERT_EQ(stat(path, &info), 0);
+  const group* owner = getgrgid(info.st_gid);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_NE(text.find(std::string("group '") + owner->gr_name + "'"), std::string::npos) << text;
   unlink(path);
 }
 
@@ -65,6 +73,10 @@ TEST(PortTableTest, OtherFailuresSayWhatHappened) {
   const std::string none = platform::DescribeOpenFailure(2, ENOENT);
   EXPECT_NE(none.find("COM2 stands for no device"), std::string::npos) << none;
   EXPECT_NE(none.find("VELQUOR_SERIAL_PORTS"), std::string::npos) << none;
+  EXPECT_EQ(platform::DescribeReason(platform::kErrorNoProgress), "the device took no bytes for 2 seconds");
+  EXPECT_EQ(platform::DescribeReason(EIO), std::strerror(EIO));
+  const std::string lost = platform::DescribeLostPort(1, EIO);
+  EXPECT_EQ(lost.find("The connection to COM1 (/dev/ttyUSB0) was lost: the device has gone away"), 0u) << lost;
 }
 
 }  // namespace
