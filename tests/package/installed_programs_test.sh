@@ -3,7 +3,8 @@
 # each answers --version and --help, and names in its manual page exactly
 # the options its --help lists; each refuses an unknown option before
 # anything starts; the mixer's help explains the port table; the board
-# decodes a capture as the build tree's board does.
+# decodes a capture as the build tree's board does; velquor_ctl lists its
+# commands and prints a command's bytes.
 # Usage: installed_programs_test.sh VERSION CAPTURE BUILT_BOARD
 source "$(dirname "$0")/package_test_lib.sh"
 version=$1 capture=$2 built_board=$3
@@ -16,7 +17,7 @@ run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
 long_options() { grep -oE -- '--[a-z][a-z-]*[a-z]' | LC_ALL=C sort -u; }
 
 programs=("$bin"/*)
-[ ${#programs[@]} -ge 2 ] || fail "expected the mixer and the board in $bin, found: ${programs[*]}"
+[ ${#programs[@]} -ge 3 ] || fail "expected the mixer, the board and velquor_ctl in $bin, found: ${programs[*]}"
 for program in "${programs[@]}"; do
   name=$(basename "$program")
   out=$(run "$program" --version) || fail "$name --version exited $?"
@@ -50,4 +51,13 @@ run "$bin/velquor_board" --decode "$capture" >"$PACKAGE_TEST_DIR/decoded" || sta
 expect_in "board --decode" "codec 1: 11 registers written" "$(cat "$PACKAGE_TEST_DIR/decoded")"
 run "$built_board" --decode "$capture" | cmp -s - "$PACKAGE_TEST_DIR/decoded" ||
   fail "the installed board decodes the capture differently from the built one"
+
+help=$(run "$bin/velquor_ctl" --help)
+for text in "Usage: velquor_ctl" "codecs" "program" "init" "gain ch1|ch2|ch3|ch4|sum|mon DB" \
+            "gain ch1|ch2|ch3|ch4|sum|mon pos P" "monitor 1|2|3|4|mix|off" "mute on|off" "send HEX" "wait MS"; do
+  expect_in "ctl --help" "$text" "$help"
+done
+out=$(run "$bin/velquor_ctl" --hex mute on, gain ch1 0) || fail "ctl --hex exited $?"
+[ "$out" = "1B 00 F1 02 00 01 1B 01"$'\n'"1B 00 F1 00 20 00 00 00 00 01 1B 01 1B 00 F1 00 20 20 00 01 00 00 1B 01" ] ||
+  fail "ctl --hex printed '$out'"
 echo "installed programs: ok"
