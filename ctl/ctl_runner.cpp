@@ -1,7 +1,6 @@
 #include "ctl/ctl_runner.h"
 
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "ctl/exit_codes.h"
@@ -16,13 +15,6 @@ namespace {
 
 constexpr const char* kProgramName = "velquor_ctl";
 
-// "COM1 (/dev/ttyUSB0)": the port and the device it stands for.
-std::string PortAndDevice(int PortNumber) {
-  const std::string Port = "COM" + std::to_string(PortNumber);
-  const std::string Device = platform::PortDevicePath(PortNumber);
-  return Device.empty() || Device == Port ? Port : Port + " (" + Device + ")";
-}
-
 // Hands every piece to ComWrite until one fails; drops the pieces after it,
 // as a port that counts as lost.
 class TCheckedWriter {
@@ -35,7 +27,7 @@ public:
     }
   }
   bool Failed() const { return FFailed; }
-  std::string Reason() const { return std::system_category().message(static_cast<int>(FLastError)); }
+  unsigned long LastError() const { return FLastError; }
 
 private:
   bool FFailed = false;
@@ -70,8 +62,8 @@ int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, int
   for (const TCtlStep& Step : Steps) {
     if (Step.Frames) Step.Frames(Processor);
     if (Writer.Failed()) {
-      Err << kProgramName << ": " << Step.Place << " (" << Step.Text << "): writing to " << PortAndDevice(PortNumber)
-          << " failed: " << Writer.Reason() << ". Nothing after it was sent.\n";
+      Err << kProgramName << ": " << Step.Place << " (" << Step.Text << ") did not go out in full. "
+          << platform::DescribeLostPort(PortNumber, Writer.LastError()) << " Nothing after it was sent.\n";
       return kCtlExitWriteFailed;
     }
     if (Step.Pause.count() > 0) std::this_thread::sleep_for(Step.Pause);

@@ -19,6 +19,6 @@ void PrintStepsAsHex(const std::vector<TCtlStep>& Steps, std::uint8_t Address, s
 // in order with their pauses, and closes it. kCtlExitSent when all went out;
 // kCtlExitPortFailed, with the mixer's failed-open reason on Err, when the
 // port did not open (nothing sent); kCtlExitWriteFailed, with the step and
-// the reason on Err, at the first write that fails (nothing is sent after
-// it).
+// the mixer's lost-port reason on Err, at the first write that fails (the
+// device went away, or took no byte for 2 s); nothing is sent after it.
 int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, int PortNumber, std::ostream& Err);

@@ -19,19 +19,9 @@ BoardRun RunToEnd(const QString& Program, const QStringList& Arguments, const QB
   QProcess Board;
   Prepare(Board);
   Board.start(Program, Arguments);
-  BoardRun Run;
-  if (!Board.waitForStarted()) return Run;
+  if (!Board.waitForStarted()) return {};
   Board.write(Input);
-  Board.closeWriteChannel();
-  if (!Board.waitForFinished(RunTimeoutMs)) {
-    Board.kill();
-    Board.waitForFinished();
-    return Run;
-  }
-  Run.Exit = Board.exitStatus() == QProcess::NormalExit ? Board.exitCode() : -1;
-  Run.Out = Board.readAllStandardOutput();
-  Run.Err = Board.readAllStandardError();
-  return Run;
+  return FinishProgram(Board, RunTimeoutMs);
 }
 }  // namespace
 

@@ -7,13 +7,11 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "tests/support/program_run.h"
+
 namespace velquor::test {
 
-struct BoardRun {
-  int Exit = -1;
-  QByteArray Out;
-  QByteArray Err;
-};
+using BoardRun = ProgramRun;
 
 // Runs velquor_board with Arguments, Input on its standard input, to its end.
 BoardRun RunBoard(const QStringList& Arguments, const QByteArray& Input = {});

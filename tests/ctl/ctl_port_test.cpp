@@ -1,10 +1,12 @@
 // The real velquor_ctl on real pseudo-terminals: the commands reach the
 // device it is given, once each; a wrong command line or script, and a port
-// that cannot be opened, write nothing at all; a write that fails ends the
-// run with exit 4.
+// that cannot be opened, write nothing at all; a device that goes away or
+// stalls ends the run with exit 4.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <string>
 
 #include "serial/simple232.h"
@@ -88,15 +90,35 @@ TEST(CtlPort, APortInUseGivesTheMixersReasonAndExit3) {
   EXPECT_EQ(Hex(Board.ReadUntilQuiet(kQuietMs)), "");
 }
 
-TEST(CtlPort, APortWithoutADeviceGivesTheMixersReasonAndExit3) {
+TEST(CtlPort, APortThatIsNoSerialDeviceGivesTheMixersReasonAndExit3) {
+  QTemporaryDir Folder;
+  ASSERT_TRUE(Folder.isValid());
+  const std::string File = Folder.filePath("capture.bin").toStdString();
+  const QByteArray Kept = "a file that must stay as it is";
+  {
+    QFile Writer(QString::fromStdString(File));
+    ASSERT_TRUE(Writer.open(QIODevice::WriteOnly) && Writer.write(Kept) == Kept.size());
+  }
   ScopedPortTable Table({"/dev/ttyUSB-not-there"});
-  const TCtlRun Run = RunCtl({"--port", "COM4", kMuteOnOff});
-  EXPECT_EQ(Run.Exit, 3);
-  EXPECT_EQ(Run.Err.toStdString().rfind("velquor_ctl: COM4 stands for no device on this computer.", 0), 0u)
-      << Run.Err.toStdString();
+  const struct {
+    const char* Port;
+    std::string Message;
+  } Cases[] = {
+      {"COM4", "velquor_ctl: COM4 stands for no device on this computer."},
+      {"COM1", "velquor_ctl: COM1 (/dev/ttyUSB-not-there) could not be opened: the device is not there"},
+      {File.c_str(), "velquor_ctl: COM1 (" + File + ") could not be opened: it is not a serial port."},
+  };
+  for (const auto& Case : Cases) {
+    const TCtlRun Run = RunCtl({"--port", Case.Port, kMuteOnOff});
+    EXPECT_EQ(Run.Exit, 3) << Case.Port;
+    EXPECT_EQ(Run.Err.toStdString().rfind(Case.Message, 0), 0u) << Case.Port << ": " << Run.Err.toStdString();
+  }
+  QFile Reader(QString::fromStdString(File));
+  ASSERT_TRUE(Reader.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Reader.readAll(), Kept);
 }
 
-TEST(CtlPort, AWriteThatFailsEndsTheRunWithExit4AndNothingAfterIt) {
+TEST(CtlPort, ADeviceThatGoesAwayEndsTheRunWithExit4AndNothingAfterIt) {
   PseudoTerminal Board;
   QProcess Ctl;
   ASSERT_TRUE(StartCtl(Ctl, {"--port", Device(Board), "mute on, wait 2000, mute off, mute on"}));
@@ -105,10 +127,29 @@ TEST(CtlPort, AWriteThatFailsEndsTheRunWithExit4AndNothingAfterIt) {
   const TCtlRun Run = FinishCtl(Ctl);
   EXPECT_EQ(Run.Exit, 4);
   const std::string Err = Run.Err.toStdString();
-  EXPECT_EQ(Err.rfind("velquor_ctl: command 3 (mute off): writing to COM1 (" + Board.DevicePath() + ") failed: ", 0),
+  EXPECT_EQ(Err.rfind("velquor_ctl: command 3 (mute off) did not go out in full. The connection to COM1 (" +
+                          Board.DevicePath() + ") was lost: the device has gone away (",
+                      0),
             0u)
       << Err;
-  EXPECT_NE(Err.find("Nothing after it was sent."), std::string::npos) << Err;
+  EXPECT_NE(Err.find("). Nothing after it was sent.\n"), std::string::npos) << Err;
+}
+
+TEST(CtlPort, ADeviceThatTakesNoMoreBytesEndsTheRunWithExit4) {
+  PseudoTerminal Board;  // read by nobody: the line fills up and stalls
+  QProcess Ctl;
+  ASSERT_TRUE(StartCtl(Ctl, {"--port", Device(Board), "--script", "-"}));
+  QByteArray Script;
+  for (int Line = 0; Line < 1000; ++Line) Script += "program\n";  // 180 KB
+  Ctl.write(Script);
+  const TCtlRun Run = FinishCtl(Ctl);
+  EXPECT_EQ(Run.Exit, 4);
+  const std::string Err = Run.Err.toStdString();
+  EXPECT_NE(Err.find(") did not go out in full. The connection to COM1 (" + Board.DevicePath() +
+                     ") was lost: the device took no bytes for 2 seconds. Nothing after it was sent.\n"),
+            std::string::npos)
+      << Err;
+  EXPECT_EQ(Err.rfind("velquor_ctl: <stdin>:", 0), 0u) << Err;
 }
 
 }  // namespace

@@ -11,19 +11,7 @@ bool StartCtl(QProcess& Ctl, const QStringList& Arguments) {
   return Ctl.waitForStarted();
 }
 
-TCtlRun FinishCtl(QProcess& Ctl) {
-  Ctl.closeWriteChannel();
-  TCtlRun Run;
-  if (!Ctl.waitForFinished(kRunTimeoutMs)) {
-    Ctl.kill();
-    Ctl.waitForFinished();
-    return Run;
-  }
-  Run.Exit = Ctl.exitStatus() == QProcess::NormalExit ? Ctl.exitCode() : -1;
-  Run.Out = Ctl.readAllStandardOutput();
-  Run.Err = Ctl.readAllStandardError();
-  return Run;
-}
+TCtlRun FinishCtl(QProcess& Ctl) { return FinishProgram(Ctl, kRunTimeoutMs); }
 
 TCtlRun RunCtl(const QStringList& Arguments, const QByteArray& Input) {
   QProcess Ctl;

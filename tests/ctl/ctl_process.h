@@ -6,13 +6,11 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "tests/support/program_run.h"
+
 namespace velquor::test {
 
-struct TCtlRun {
-  int Exit = -1;  // -1: did not start, did not finish in time, or crashed
-  QByteArray Out;
-  QByteArray Err;
-};
+using TCtlRun = ProgramRun;
 
 // Runs velquor_ctl with Arguments and Input on its standard input.
 TCtlRun RunCtl(const QStringList& Arguments, const QByteArray& Input = {});
