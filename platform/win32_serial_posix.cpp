@@ -1,10 +1,14 @@
 // The Win32 serial calls over termios, for POSIX systems.
 //
-// A HANDLE carries the file descriptor. Everything that the serial module
-// relies on from Windows is made to hold here: exclusive use (TIOCEXCL does
-// not stop root, so a non-blocking flock backs it up), blocking reads and
-// writes, a byte-transparent line once the settings are applied, and failure
-// instead of a hang or SIGPIPE when the device has gone away.
+// A HANDLE carries the file descriptor of an open terminal device; a small
+// table beside it keeps what each open port needs later (the settings to put
+// back at close, whether a write found it stalled). Everything that the
+// serial module relies on from Windows is made to hold here: exclusive use
+// (TIOCEXCL does not stop root, so a non-blocking flock backs it up), reads
+// and writes that return only when done, a byte-transparent line once the
+// settings are applied, and failure instead of a hang when the device has
+// gone away or stopped taking bytes. The descriptor is non-blocking; the
+// waiting is done here, with poll, so that it has a limit.
 #include "platform/win32_serial.h"
 
 #include <cerrno>
