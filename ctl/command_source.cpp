@@ -5,6 +5,8 @@ namespace {
 constexpr char kCommandEnd = ',';
 constexpr char kComment = '#';
 constexpr std::string_view kBlanks = " \t\r\v\f";
+// What some editors put at the start of a UTF-8 file; not a part of the text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Splits Text at blanks and commas into Pieces: words, and an empty piece
 // for each comma.
@@ -68,6 +70,7 @@ bool CommandsOfArguments(const std::vector<std::string>& Arguments, std::vector<
 
 bool CommandsOfScript(const std::string& Name, std::string_view Text, std::vector<TCommandText>& Commands,
                       std::string& Error) {
+  if (Text.starts_with(kByteOrderMark)) Text.remove_prefix(kByteOrderMark.size());
   std::size_t LineNumber = 0;
   while (!Text.empty()) {
     ++LineNumber;

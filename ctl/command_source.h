@@ -3,7 +3,8 @@
 // commands, each its words and the place it was written, for the messages
 // ("command 2", "tune.vq:3"). A comma ends a command in both ("init, mute on"
 // or "init , mute on"). In a script '#' starts a comment to the end of the
-// line, and blank lines are skipped. Pure functions; nothing is checked here
+// line, blank lines are skipped, and a UTF-8 byte order mark at the start
+// is not a part of the first line. Pure functions; nothing is checked here
 // but the commas.
 #pragma once
 

@@ -74,7 +74,9 @@ std::string HelpText() {
   }
   Text << "\n"
           "Exit status: 0 all sent; 2 a wrong command line or script (nothing sent); 3 the port could not be\n"
-          "opened (nothing sent); 4 a write failed (the commands before it were sent).\n";
+          "opened (nothing sent); 4 a write failed (the commands before it were sent); 128 + the signal when\n"
+          "Ctrl+C or SIGTERM stopped the run (after the command under way, the port closed and its settings\n"
+          "put back).\n";
   return Text.str();
 }
 

@@ -1,10 +1,13 @@
 #include "ctl/ctl_runner.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 
 #include "ctl/exit_codes.h"
 #include "ctl/hex_text.h"
+#include "ctl/stop_request.h"
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
 #include "platform/port_table.h"
@@ -14,6 +17,7 @@
 namespace {
 
 constexpr const char* kProgramName = "velquor_ctl";
+constexpr std::chrono::milliseconds kStopCheckInterval{20};
 
 // Hands every piece to ComWrite until one fails; drops the pieces after it,
 // as a port that counts as lost.
@@ -33,6 +37,18 @@ private:
   bool FFailed = false;
   win32::DWORD FLastError = 0;
 };
+
+// Waits Pause in short slices, so that a stop is not held up by a long wait.
+// False when a stop has been asked for, before or during the wait.
+bool PauseUnlessStopped(std::chrono::milliseconds Pause) {
+  const auto End = std::chrono::steady_clock::now() + Pause;
+  while (StopSignal() == 0) {
+    const auto Left = End - std::chrono::steady_clock::now();
+    if (Left <= std::chrono::milliseconds::zero()) return true;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(Left, kStopCheckInterval));
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -66,7 +82,11 @@ int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, int
           << platform::DescribeLostPort(PortNumber, Writer.LastError()) << " Nothing after it was sent.\n";
       return kCtlExitWriteFailed;
     }
-    if (Step.Pause.count() > 0) std::this_thread::sleep_for(Step.Pause);
+    if (!PauseUnlessStopped(Step.Pause)) {
+      Err << kProgramName << ": stopped by signal " << StopSignal() << " at " << Step.Place << " (" << Step.Text
+          << "); nothing after it was sent.\n";
+      return kCtlExitStoppedBase + StopSignal();
+    }
   }
   return kCtlExitSent;
 }

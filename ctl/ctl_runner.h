@@ -21,4 +21,6 @@ void PrintStepsAsHex(const std::vector<TCtlStep>& Steps, std::uint8_t Address, s
 // port did not open (nothing sent); kCtlExitWriteFailed, with the step and
 // the mixer's lost-port reason on Err, at the first write that fails (the
 // device went away, or took no byte for 2 s); nothing is sent after it.
+// A stop signal (stop_request.h) ends the run after the current command or
+// within a wait: kCtlExitStoppedBase + the signal, the place on Err.
 int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, int PortNumber, std::ostream& Err);

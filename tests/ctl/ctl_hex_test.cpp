@@ -140,7 +140,7 @@ TEST(CtlHex, CodecsProgramAndInitAreTheMixersStartUpFrames) {
 
 TEST(CtlHex, AScriptPrintsOneLineACommandInItsOrder) {
   const std::string Script =
-      "# bring-up of one board\n"
+      "\xEF\xBB\xBF# bring-up of one board, saved by an editor that marks UTF-8\n"
       "\n"
       "mute on      # quiet while the gains change\n"
       "gain ch1 pos 250\r\n"

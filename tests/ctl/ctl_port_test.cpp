@@ -1,12 +1,14 @@
 // The real velquor_ctl on real pseudo-terminals: the commands reach the
 // device it is given, once each; a wrong command line or script, and a port
 // that cannot be opened, write nothing at all; a device that goes away or
-// stalls ends the run with exit 4.
+// stalls ends the run with exit 4; a stop signal ends it between commands,
+// with the device's settings put back.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <csignal>
 #include <string>
 
 #include "serial/simple232.h"
@@ -14,6 +16,7 @@
 #include "tests/support/hex_bytes.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/terminal_settings.h"
 
 using namespace velquor::test;
 
@@ -150,6 +153,21 @@ TEST(CtlPort, ADeviceThatTakesNoMoreBytesEndsTheRunWithExit4) {
             std::string::npos)
       << Err;
   EXPECT_EQ(Err.rfind("velquor_ctl: <stdin>:", 0), 0u) << Err;
+}
+
+TEST(CtlPort, AStopSignalEndsTheRunBetweenCommandsAndLeavesTheDeviceAsFound) {
+  PseudoTerminal Board;
+  const termios Before = TerminalSettings(Board.DeviceFd());
+  QProcess Ctl;
+  ASSERT_TRUE(StartCtl(Ctl, {"--port", Device(Board), "mute on, wait 60000, mute off"}));
+  EXPECT_EQ(Hex(Board.ReadExactly(8)), "1B 00 F1 02 00 01 1B 01");
+  Ctl.terminate();  // SIGTERM, as a test rig ends a run
+  const TCtlRun Run = FinishCtl(Ctl);
+  EXPECT_EQ(Run.Exit, 128 + SIGTERM);
+  EXPECT_EQ(Run.Err.toStdString(), "velquor_ctl: stopped by signal " + std::to_string(SIGTERM) +
+                                       " at command 2 (wait 60000); nothing after it was sent.\n");
+  EXPECT_EQ(Hex(Board.ReadUntilQuiet(kQuietMs)), "");
+  EXPECT_TRUE(SameTerminalSettings(TerminalSettings(Board.DeviceFd()), Before));
 }
 
 }  // namespace
