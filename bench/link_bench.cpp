@@ -11,7 +11,8 @@
 //                     start-up figure.
 //   BM_LineFloor      what the kernel alone takes for a round: the same 72
 //                     writes of the same sizes as plain write(2) calls on
-//                     the device, without the serial layers above them.
+//                     the device in the mixer's settings, without the
+//                     serial layers above them. The round's floor.
 //   BM_WindowStartup  the whole construction of TfrmMain, port dialog
 //                     (answered with OK at once) and listing included.
 // CPU time is that of the benchmark's own thread, so the drain is not in it.
@@ -21,6 +22,8 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "app/coefficient_map.h"
@@ -36,9 +39,33 @@ using namespace velquor::bench;
 // Runs of each benchmark; the median is its figure (the pseudo-terminal's
 // cost swings with what else the machine does).
 constexpr int kRepetitions = 5;
+// The round and its floor are compared with each other: many short runs,
+// interleaved by script/bench, so a swing in the machine's load weighs on
+// both alike.
+constexpr int kRoundRepetitions = 21;
+constexpr double kRoundRunSeconds = 0.1;
 
 // A clock far past the start-up guard, so every setValue passes it.
 constexpr std::int64_t kFarPastStartup = 1000000;
+
+// The thread's user and system CPU time since Start, per iteration, as the
+// counters "user_us" and "sys_us": the round's own work against the
+// kernel's part of it.
+class TCpuSplit {
+public:
+  TCpuSplit() { getrusage(RUSAGE_THREAD, &FStart); }
+  void Report(benchmark::State& State) const {
+    rusage now{};
+    getrusage(RUSAGE_THREAD, &now);
+    const auto micros = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+    using benchmark::Counter;
+    State.counters["user_us"] = Counter(micros(now.ru_utime) - micros(FStart.ru_utime), Counter::kAvgIterations);
+    State.counters["sys_us"] = Counter(micros(now.ru_stime) - micros(FStart.ru_stime), Counter::kAvgIterations);
+  }
+
+private:
+  rusage FStart{};
+};
 
 std::unique_ptr<TfrmMain> StartWindow(TfrmMain::TTickSource Clock) {
   velquor::test::TStartupAnswerer answerer;
@@ -53,41 +80,66 @@ void BM_SliderRound(benchmark::State& State) {
   auto* slider = window->findChild<QSlider*>("tbCh1");
   const std::uint64_t before = port.SettledBytes();
   int position = kStartupPosition;
+  const TCpuSplit split;
   for (auto _ : State) {
     position = position == kStartupPosition ? kStartupPosition + 1 : kStartupPosition;
     slider->setValue(position);
   }
+  split.Report(State);
   if (port.SettledBytes() - before != State.iterations() * kRoundBytes) State.SkipWithError("rounds did not arrive");
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * kRoundBytes));
 }
-BENCHMARK(BM_SliderRound)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SliderRound)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kRoundRunSeconds)
+    ->Repetitions(kRoundRepetitions)
+    ->ReportAggregatesOnly(true);
 
 void BM_LinkRound(benchmark::State& State) {
   TBenchLink link;
   if (!link.Connected) State.SkipWithError("no port");
   const std::uint64_t before = link.Port.SettledBytes();
+  const TCpuSplit split;
   for (auto _ : State) SendRound(link.Processor, kStartupPosition);
+  split.Report(State);
   if (link.Port.SettledBytes() - before != State.iterations() * kRoundBytes)
     State.SkipWithError("rounds did not arrive");
 }
-BENCHMARK(BM_LinkRound)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LinkRound)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kRoundRunSeconds)
+    ->Repetitions(kRoundRepetitions)
+    ->ReportAggregatesOnly(true);
 
 void BM_LineFloor(benchmark::State& State) {
   TDrainedPort port;
   const int fd = open(port.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) State.SkipWithError("no device");
+  // The settings the mixer's port has: raw 8N1 at 115200, no output
+  // processing, which a fresh terminal would do on every byte.
+  termios raw{};
+  if (fd < 0 || tcgetattr(fd, &raw) != 0) State.SkipWithError("not a terminal");
+  cfmakeraw(&raw);
+  cfsetspeed(&raw, B115200);
+  if (fd >= 0 && tcsetattr(fd, TCSANOW, &raw) != 0) State.SkipWithError("settings refused");
   // One coefficient write: start marker, value payload, end marker, start
   // marker, index payload, end marker.
   constexpr std::size_t kPieces[] = {2, 8, 2, 2, 8, 2};
   const char bytes[8] = {};
   bool written = true;
+  const TCpuSplit split;
   for (auto _ : State)
     for (int index = 0; index < kCoefficientCount; ++index)
       for (std::size_t piece : kPieces) written &= write(fd, bytes, piece) == static_cast<ssize_t>(piece);
+  split.Report(State);
   if (!written) State.SkipWithError("a write failed");
   if (fd >= 0) close(fd);
 }
-BENCHMARK(BM_LineFloor)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LineFloor)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kRoundRunSeconds)
+    ->Repetitions(kRoundRepetitions)
+    ->ReportAggregatesOnly(true);
 
 void BM_StartupStream(benchmark::State& State) {
   TBenchLink link;

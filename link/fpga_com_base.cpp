@@ -42,10 +42,15 @@ void TFPGADevice::SetAddress(std::uint8_t Address) {
 }
 
 void TFPGADevice::SendData(const std::string& Payload) {
-  // Exactly the bytes needed: a coefficient payload without a 1B then fits
-  // the string's own buffer and costs no allocation.
+  const auto escapes = static_cast<std::size_t>(std::count(Payload.begin(), Payload.end(), kEscape));
+  // Most payloads (every coefficient frame whose value holds no 1B) go out
+  // as they are, without a copy.
+  if (escapes == 0) {
+    FComBase->SendRaw(Payload);
+    return;
+  }
   std::string escaped;
-  escaped.reserve(Payload.size() + static_cast<std::size_t>(std::count(Payload.begin(), Payload.end(), kEscape)));
+  escaped.reserve(Payload.size() + escapes);
   for (char byte : Payload) {
     escaped.push_back(byte);
     if (byte == kEscape) escaped.push_back(kEscape);  // a payload 1B travels as 1B 1B

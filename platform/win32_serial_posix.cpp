@@ -461,19 +461,22 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written,
   if (fd < 0) return Fail(EBADF);
   // Every handle is a terminal, which reports a vanished far end as EIO and
   // never raises SIGPIPE. A full line is waited on for at most the
-  // no-progress limit, counted afresh after every byte that goes, so a line
-  // that drains slowly but steadily is never cut off.
-  auto deadline = Clock::now() + kNoProgressLimit;
+  // no-progress limit, counted from the moment the line is found full and
+  // afresh after every byte that goes, so a line that drains slowly but
+  // steadily is never cut off. A write that the line takes at once (nearly
+  // all of them) never reads the clock.
+  std::optional<Clock::time_point> deadline;
   while (done < toWrite) {
     ssize_t n = ::write(fd, static_cast<const char*>(buffer) + done, toWrite - done);
     if (n > 0) {
       done += static_cast<DWORD>(n);
-      deadline = Clock::now() + kNoProgressLimit;
+      deadline.reset();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
-      TWait wait = WaitReady(fd, POLLOUT, deadline);
+      if (!deadline) deadline = Clock::now() + kNoProgressLimit;
+      TWait wait = WaitReady(fd, POLLOUT, *deadline);
       if (wait == TWait::Ready) continue;
       if (written) *written = done;
       if (wait == TWait::Failed) return Fail(errno);

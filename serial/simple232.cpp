@@ -27,12 +27,12 @@ std::uint8_t OpenPortNumber = 0;
 
 bool PortIsOpen() { return ComHandle != kInvalidHandle; }
 
-// One WriteFile of at most ComBufferSize bytes, staged in a buffer of the call.
+// One WriteFile of at most ComBufferSize bytes, straight from the caller's
+// bytes: the driver copies them anyway, so a staging copy would only cost
+// time on every write.
 bool WriteChunk(const char* data, std::size_t length) {
-  std::array<char, ComBufferSize> staging;
-  std::copy(data, data + length, staging.begin());
   DWORD written = 0;
-  bool ok = WriteFile(ComHandle, staging.data(), static_cast<DWORD>(length), &written, nullptr) != 0;
+  bool ok = WriteFile(ComHandle, data, static_cast<DWORD>(length), &written, nullptr) != 0;
   return ok && written == length;
 }
 

@@ -33,7 +33,8 @@ class QTimer;
 // The open port, or win32::kInvalidHandle while none is open.
 extern win32::HANDLE ComHandle;
 
-// Size of the staging buffers of ComWrite and ComRead.
+// The most bytes that one WriteFile of ComWrite takes, and the size of the
+// read buffer of ComRead.
 constexpr std::size_t ComBufferSize = 65536;
 
 // Opens port COM<PortNumber> for exclusive use. False, ComHandle unchanged,
