@@ -22,6 +22,14 @@ bool TakeValue(const std::vector<std::string>& Arguments, std::size_t& At, const
   return true;
 }
 
+// The field of an option that takes no value; null for any other name.
+bool* FlagOf(TCtlOptions& Options, const std::string& Name) {
+  if (Name == "--hex") return &Options.Hex;
+  if (Name == "--version") return &Options.Version;
+  if (Name == "--help" || Name == "-h") return &Options.Help;
+  return nullptr;
+}
+
 bool CheckWhatRuns(const TCtlOptions& Options, std::string& Error) {
   if (Options.Help || Options.Version) return true;
   if (Options.Script && !Options.CommandWords.empty()) {
@@ -51,10 +59,7 @@ bool ParseCtlOptions(const std::vector<std::string>& Arguments, TCtlOptions& Opt
     const std::optional<std::string> Inline =
         Equals == std::string::npos ? std::nullopt : std::optional<std::string>(Argument.substr(Equals + 1));
     std::string Value;
-    if (bool* Flag = Name == "--hex"                    ? &Options.Hex
-                     : Name == "--version"                ? &Options.Version
-                     : Name == "--help" || Name == "-h"   ? &Options.Help
-                                                          : nullptr) {
+    if (bool* Flag = FlagOf(Options, Name)) {
       if (Inline) {
         Error = Name + " takes no value";
         return false;
