@@ -12,11 +12,16 @@ namespace velquor::bench {
 
 namespace {
 
-long ProcessCpuMicroseconds() {
+struct TCpu {
+  long User;
+  long System;
+};
+
+TCpu ProcessCpu() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto micros = [](const timeval& t) { return t.tv_sec * 1000000L + t.tv_usec; };
-  return micros(usage.ru_utime) + micros(usage.ru_stime);
+  return {micros(usage.ru_utime), micros(usage.ru_stime)};
 }
 
 class TDialogWatch : public QObject {
@@ -26,7 +31,9 @@ public:
       FSeen = true;
       // After this paint and those of its controls, which the same flush makes.
       QTimer::singleShot(0, [] {
-        std::printf("dialog_cpu_us %ld\n", ProcessCpuMicroseconds());
+        const TCpu cpu = ProcessCpu();
+        std::printf("dialog_cpu_us %ld\ndialog_user_us %ld\ndialog_sys_us %ld\n", cpu.User + cpu.System, cpu.User,
+                    cpu.System);
         std::fflush(stdout);
         _exit(0);
       });
