@@ -30,6 +30,22 @@ velquor_ctl, which sends the processor's commands from a shell or a script.
 .
 To open a serial device, the user must be a member of the group that owns
 it, usually dialout; the package changes no group or permission itself.]=])
+elseif(WIN32)
+  # An NSIS installer with a Start menu entry and an uninstaller, built with
+  # the 64-bit stubs (a 64-bit program needs no 32-bit installer), and a
+  # portable zip of the same files:
+  # velquor-mix-demo-<version>-win64.exe and .zip in the build tree.
+  set(CPACK_GENERATOR NSIS ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${VELQUOR_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+  set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY "Velquor Mixer Demo")
+  set(CPACK_PACKAGE_EXECUTABLES velquor_mix_demo "Velquor Mixer Demo")
+  set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget amd64-unicode")
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_NSIS_PACKAGE_NAME "Velquor Mixer Demo")
+  set(CPACK_NSIS_DISPLAY_NAME "Velquor Mixer Demo ${PROJECT_VERSION}")
+  set(CPACK_NSIS_INSTALLED_ICON_NAME velquor_mix_demo.exe)
+  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 endif()
 
 include(CPack)

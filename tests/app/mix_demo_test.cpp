@@ -183,7 +183,7 @@ TEST_F(MixerWindowTest, APortThatCannotBeOpenedIsExplainedThenTheWindowWorks) {
     message = answerer.Answers().Message;
   }
   EXPECT_NE(message.find("COM1"), std::string::npos) << message;
-  EXPECT_NE(message.find("/nonexistent/ttyUSB0"), std::string::npos) << message;
+  EXPECT_NE(message.find(ShownDevice(1, "/nonexistent/ttyUSB0")), std::string::npos) << message;
   FWindow->show();
   auto* mute = Control<QPushButton>("btMute");
   QTest::mouseClick(mute, Qt::LeftButton);

@@ -1,15 +1,12 @@
 #include "tests/board/link_on_pty.h"
 
 #include <chrono>
-#include <poll.h>
-#include <unistd.h>
 
 namespace velquor::test {
 
 namespace {
 constexpr int PollMs = 10;
 constexpr auto QuietTime = std::chrono::milliseconds(150);
-constexpr std::size_t ReadSize = 4096;
 }  // namespace
 
 LinkOnPty::LinkOnPty() {
@@ -24,15 +21,12 @@ LinkOnPty::~LinkOnPty() {
 }
 
 void LinkOnPty::Drain() {
-  char Buffer[ReadSize];
   while (!FStop) {
-    pollfd Ready{FBoard.MasterFd(), POLLIN, 0};
-    if (poll(&Ready, 1, PollMs) <= 0 || !(Ready.revents & POLLIN)) continue;
-    const ssize_t Got = read(FBoard.MasterFd(), Buffer, sizeof Buffer);
-    if (Got <= 0) continue;
+    const std::string Got = FBoard.ReadUntilQuiet(PollMs, PollMs);
+    if (Got.empty()) continue;
     std::lock_guard<std::mutex> Guard(FLock);
-    FArrived.append(Buffer, static_cast<std::size_t>(Got));
-    FArrivedCount += static_cast<std::uint64_t>(Got);
+    FArrived += Got;
+    FArrivedCount += Got.size();
   }
 }
 

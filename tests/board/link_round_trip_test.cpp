@@ -31,8 +31,10 @@ using Frame = std::variant<std::string, std::vector<RegisterWrite>>;
 std::string PrintFrame(const Frame& F) {
   if (const auto* Payload = std::get_if<std::string>(&F)) return "command " + Hex(*Payload);
   std::string Text = "codec";
-  for (const RegisterWrite& W : std::get<std::vector<RegisterWrite>>(F))
-    Text += " " + std::to_string(W.Codec) + ":" + std::to_string(W.Register) + "=" + std::to_string(W.Value);
+  for (const RegisterWrite& W : std::get<std::vector<RegisterWrite>>(F)) {
+    Text += ' ';
+    Text += std::to_string(W.Codec) + ":" + std::to_string(W.Register) + "=" + std::to_string(W.Value);
+  }
   return Text;
 }
 

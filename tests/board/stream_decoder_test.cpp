@@ -23,7 +23,10 @@ public:
   }
   void OnCodecFrame(std::uint64_t Offset, const std::string& LineStates) override {
     std::string Codes;
-    for (char Code : LineStates) Codes += " " + std::string(1, "0123456789ABCDEF"[Code & 0xF]);
+    for (char Code : LineStates) {
+      Codes += ' ';
+      Codes += "0123456789ABCDEF"[Code & 0xF];
+    }
     Events.push_back("codec@" + std::to_string(Offset) + Codes);
   }
   void OnStreamError(std::uint64_t Offset, const std::string& Message) override {

@@ -79,9 +79,20 @@ const WireCase kWireCases[] = {
 };
 
 TEST_F(LinkTest, EachOperationPutsItsExactBytesOnTheWire) {
+  for (const WireCase& c : kWireCases) {
+    TFPGAVelquor processor(&FComBase);
+    processor.SetAddress(c.address);
+    c.operation(processor);
+    EXPECT_EQ(Wire(), c.expected) << c.name;
+  }
+}
+
+TEST_F(LinkTest, EachPieceOfAFrameIsAPortWriteOfItsOwn) {
+  if (WriteCallsOfThisThread() < 0)
+    GTEST_SKIP() << "this system does not count a thread's write calls (Windows; under Wine the count "
+                    "would include Wine's own writes)";
   // The sanitizers' first check of a type probes memory with writes of their
-  // own: a first run of the counter and of each case keeps them out of the count.
-  WriteCallsOfThisThread();
+  // own: a first run of each case keeps them out of the count.
   for (const WireCase& c : kWireCases) {
     TFPGAVelquor processor(&FComBase);
     processor.SetAddress(c.address);
@@ -90,7 +101,7 @@ TEST_F(LinkTest, EachOperationPutsItsExactBytesOnTheWire) {
     const std::int64_t before = WriteCallsOfThisThread();
     c.operation(processor);
     EXPECT_EQ(WriteCallsOfThisThread() - before, c.writes) << c.name;
-    EXPECT_EQ(Wire(), c.expected) << c.name;
+    Wire();
   }
 }
 

@@ -23,6 +23,7 @@ namespace {
 
 using velquor::test::PseudoTerminal;
 using velquor::test::ScopedPortTable;
+using velquor::test::ShownDevice;
 
 class ComSelectTest : public ::testing::Test {
 protected:
@@ -157,7 +158,8 @@ TEST_F(ComSelectTest, ListsTheOpenablePortsWithTheirNumbersAndDevices) {
   EXPECT_EQ(ItemTexts(*Form.cbComPort), (std::vector<std::string>{"COM1", "COM3", "COM4"}));
   EXPECT_EQ(ItemNumbers(*Form.cbComPort), (std::vector<int>{1, 3, 4}));
   EXPECT_EQ(ItemToolTips(*Form.cbComPort),
-            (std::vector<std::string>{FPty1.DevicePath(), FPty3.DevicePath(), FPty4.DevicePath()}));
+            (std::vector<std::string>{ShownDevice(1, FPty1.DevicePath()), ShownDevice(3, FPty3.DevicePath()),
+                                      ShownDevice(4, FPty4.DevicePath())}));
   EXPECT_EQ(Form.cbComPort->currentIndex(), -1) << "a fresh form selects no port";
   EXPECT_EQ(ComHandle, win32::kInvalidHandle) << "listing leaves no port open";
 }
@@ -176,7 +178,7 @@ TEST_F(ComSelectTest, EachFormListsThePortsOfItsMoment) {
   ScopedPortTable OnlyCom2({"", FPty4.DevicePath()});
   TfrmComSelect After;
   EXPECT_EQ(ItemTexts(*After.cbComPort), std::vector<std::string>{"COM2"});
-  EXPECT_EQ(ItemToolTips(*After.cbComPort), std::vector<std::string>{FPty4.DevicePath()});
+  EXPECT_EQ(ItemToolTips(*After.cbComPort), std::vector<std::string>{ShownDevice(2, FPty4.DevicePath())});
   EXPECT_EQ(Before.cbComPort->count(), 3) << "a form keeps the list it was created with";
 }
 
@@ -353,9 +355,9 @@ TEST_F(ComSelectTest, EnterPressesTheFocusedButton) {
 TEST_F(ComSelectTest, TheClosedPortBoxNamesTheDeviceOfTheChosenPort) {
   TfrmComSelect Form;
   Form.SetSelection(3, 115200);
-  EXPECT_EQ(Form.cbComPort->toolTip().toStdString(), FPty3.DevicePath());
+  EXPECT_EQ(Form.cbComPort->toolTip().toStdString(), ShownDevice(3, FPty3.DevicePath()));
   Choose(*Form.cbComPort, "COM4");
-  EXPECT_EQ(Form.cbComPort->toolTip().toStdString(), FPty4.DevicePath());
+  EXPECT_EQ(Form.cbComPort->toolTip().toStdString(), ShownDevice(4, FPty4.DevicePath()));
 }
 
 TEST_F(ComSelectTest, WhileAPortIsOpenListsNothingAndTheOpenPortStillWorks) {

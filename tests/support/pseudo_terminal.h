@@ -3,9 +3,12 @@
 // side. No mock of the port anywhere. The test also holds the device open
 // itself, as a real serial device exists whether or not a program has it
 // open: the program closing its port never hangs up the line, and the test
-// can look at the device's settings at any time (DeviceFd).
+// can look at the device's settings at any time (DeviceFd). Under Wine the
+// pseudo-terminal comes from the Linux port server (wine_port_server.h) and
+// the far end is its connection; there are no descriptors to hand out there.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace velquor::test {
@@ -32,14 +35,21 @@ public:
   // Closes the test's side and its hold on the device, as if the cable were
   // pulled: the device's every descriptor then fails with EIO.
   void CloseFarEnd();
+#ifndef _WIN32
   int MasterFd() const { return FMaster; }
   // The test's own descriptor of the device (never read or written by the
   // test support); -1 after CloseFarEnd.
   int DeviceFd() const { return FDevice; }
+#endif
 
 private:
+#ifdef _WIN32
+  std::uintptr_t FFarEnd = 0;
+  bool FOpen = false;
+#else
   int FMaster = -1;
   int FDevice = -1;
+#endif
   std::string FDevicePath;
 };
 

@@ -2,10 +2,9 @@
 // (windows are real widgets, nothing needs a display), then GoogleTest.
 #include <QApplication>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

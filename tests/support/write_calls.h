@@ -7,7 +7,7 @@
 
 namespace velquor::test {
 
-// The thread's write system calls so far; -1 when the kernel does not say.
+// The thread's write system calls so far; -1 when the system does not say.
 std::int64_t WriteCallsOfThisThread();
 
 }  // namespace velquor::test

@@ -1,0 +1,84 @@
+// The pseudo-terminal of the Windows tests under Wine: made by the Linux port
+// server (wine_port_server.h), whose connection is the far end. Closing the
+// connection makes the server close the master, so the device hangs up.
+#include "tests/support/pseudo_terminal.h"
+
+#include <winsock2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "tests/support/wine_port_server.h"
+
+namespace velquor::test {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// True when the socket has bytes (or its end) within ms milliseconds.
+bool Readable(std::uintptr_t socket, int ms) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(static_cast<SOCKET>(socket), &set);
+  timeval wait{ms / 1000, (ms % 1000) * 1000};
+  return select(0, &set, nullptr, nullptr, &wait) == 1;
+}
+}  // namespace
+
+PseudoTerminal::PseudoTerminal() : FFarEnd(ConnectToPortServer()), FOpen(true) {
+  FDevicePath = AskPortServer(FFarEnd, "pty");
+  if (FDevicePath.rfind("/dev/", 0) != 0) {
+    CloseFarEnd();
+    throw std::runtime_error("no pseudo-terminal available: " + FDevicePath);
+  }
+}
+
+PseudoTerminal::~PseudoTerminal() { CloseFarEnd(); }
+
+void PseudoTerminal::CloseFarEnd() {
+  if (FOpen) DisconnectFromPortServer(FFarEnd);
+  FOpen = false;
+}
+
+std::string PseudoTerminal::ReadUntilQuiet(int quiet_ms, int total_ms) {
+  std::string data;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(total_ms);
+  while (FOpen && Readable(FFarEnd, std::min(quiet_ms, MillisecondsLeft(deadline)))) {
+    char buffer[4096];
+    int n = recv(static_cast<SOCKET>(FFarEnd), buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  return data;
+}
+
+std::string PseudoTerminal::ReadExactly(std::size_t n, int total_ms) {
+  std::string data;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(total_ms);
+  while (FOpen && data.size() < n && Readable(FFarEnd, MillisecondsLeft(deadline))) {
+    char buffer[4096];
+    int want = static_cast<int>(std::min(sizeof buffer, n - data.size()));
+    int got = recv(static_cast<SOCKET>(FFarEnd), buffer, want, 0);
+    if (got <= 0) break;
+    data.append(buffer, static_cast<std::size_t>(got));
+  }
+  return data;
+}
+
+bool PseudoTerminal::Write(const std::string& data) {
+  std::size_t done = 0;
+  while (FOpen && done < data.size()) {
+    int n = send(static_cast<SOCKET>(FFarEnd), data.data() + done, static_cast<int>(data.size() - done), 0);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return done == data.size();
+}
+
+}  // namespace velquor::test

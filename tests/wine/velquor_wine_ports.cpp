@@ -1,0 +1,192 @@
+// velquor_wine_ports: the Linux side of the serial ports that the Windows
+// tests use under Wine. A Windows program cannot make a pseudo-terminal, and
+// Wine finds port COMn through the symbolic link dosdevices/comN of its
+// prefix, which a Windows program cannot make either. This server does both
+// for the tests, on a loopback TCP port (Wine's sockets are the host's):
+//
+//   "pty\n"          a new raw pseudo-terminal; the answer is its device
+//                    ("/dev/pts/7\n"), then the connection carries the far
+//                    end's bytes both ways. Closing the connection closes the
+//                    master: the device hangs up, as when a cable is pulled.
+//   "link N PATH\n"  points dosdevices/comN at PATH; answers "ok\n".
+//   "unlink N\n"     removes dosdevices/comN; answers "ok\n".
+//
+// Anything else is answered "error ...\n" and the connection closed.
+// Usage: velquor_wine_ports DOSDEVICES_FOLDER. Prints the TCP port on its
+// first line, then serves until its standard input closes.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct TConnection {
+  int Socket = -1;
+  std::string Request;  // the first line, until it is complete
+  int Master = -1;      // the pseudo-terminal, once asked for
+  int Slave = -1;       // held open so the master never hangs up on its own
+};
+
+std::string Folder;
+
+bool SendAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool Reply(int fd, const std::string& text) { return SendAll(fd, text.data(), text.size()); }
+
+bool OpenPseudoTerminal(TConnection& c, std::string& device) {
+  c.Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  char name[128];
+  if (c.Master < 0 || grantpt(c.Master) != 0 || unlockpt(c.Master) != 0 || ptsname_r(c.Master, name, sizeof name) != 0)
+    return false;
+  c.Slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios t{};
+  if (c.Slave < 0 || tcgetattr(c.Slave, &t) != 0) return false;
+  cfmakeraw(&t);
+  if (tcsetattr(c.Slave, TCSANOW, &t) != 0) return false;
+  device = name;
+  return true;
+}
+
+// A port number as the link name takes it: 1 to 256.
+bool ParsePort(const std::string& text, std::string& link) {
+  char* end = nullptr;
+  long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < 1 || n > 256) return false;
+  link = Folder + "/com" + std::to_string(n);
+  return true;
+}
+
+// Handles the request line; false when the connection ends here.
+bool Serve(TConnection& c, const std::string& line) {
+  std::string verb = line.substr(0, line.find(' '));
+  std::string rest = line.size() > verb.size() ? line.substr(verb.size() + 1) : std::string();
+  std::string link;
+  if (verb == "pty") {
+    std::string device;
+    if (!OpenPseudoTerminal(c, device)) return Reply(c.Socket, "error no pseudo-terminal\n"), false;
+    return Reply(c.Socket, device + "\n");
+  }
+  if (verb == "link") {
+    std::string number = rest.substr(0, rest.find(' '));
+    std::string target = rest.size() > number.size() ? rest.substr(number.size() + 1) : std::string();
+    if (!ParsePort(number, link) || target.empty()) return Reply(c.Socket, "error usage: link N PATH\n"), false;
+    unlink(link.c_str());
+    Reply(c.Socket, symlink(target.c_str(), link.c_str()) == 0 ? "ok\n" : "error " + std::string(std::strerror(errno)) + "\n");
+    return false;
+  }
+  if (verb == "unlink") {
+    if (!ParsePort(rest, link)) return Reply(c.Socket, "error usage: unlink N\n"), false;
+    Reply(c.Socket, unlink(link.c_str()) == 0 || errno == ENOENT ? "ok\n" : "error " + std::string(std::strerror(errno)) + "\n");
+    return false;
+  }
+  Reply(c.Socket, "error unknown request\n");
+  return false;
+}
+
+void Close(TConnection& c) {
+  for (int fd : {c.Socket, c.Master, c.Slave})
+    if (fd >= 0) close(fd);
+  c = TConnection{};
+}
+
+// Bytes from the socket: the request line first, then the far end's bytes.
+bool FromSocket(TConnection& c) {
+  char buffer[65536];
+  ssize_t n = read(c.Socket, buffer, sizeof buffer);
+  if (n < 0 && errno == EINTR) return true;
+  if (n <= 0) return false;
+  if (c.Master >= 0) return SendAll(c.Master, buffer, static_cast<std::size_t>(n));
+  c.Request.append(buffer, static_cast<std::size_t>(n));
+  std::size_t end = c.Request.find('\n');
+  if (end == std::string::npos) return c.Request.size() < 4096;
+  std::string line = c.Request.substr(0, end);
+  std::string after = c.Request.substr(end + 1);
+  if (!Serve(c, line)) return false;
+  return after.empty() || SendAll(c.Master, after.data(), after.size());
+}
+
+bool FromMaster(TConnection& c) {
+  char buffer[65536];
+  ssize_t n = read(c.Master, buffer, sizeof buffer);
+  if (n < 0 && errno == EINTR) return true;
+  if (n <= 0) return false;
+  return SendAll(c.Socket, buffer, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: velquor_wine_ports DOSDEVICES_FOLDER\n");
+    return 2;
+  }
+  Folder = argv[1];
+  std::signal(SIGPIPE, SIG_IGN);
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 16) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    std::fprintf(stderr, "velquor_wine_ports: %s\n", std::strerror(errno));
+    return 1;
+  }
+  std::printf("%d\n", ntohs(address.sin_port));
+  std::fflush(stdout);
+
+  std::map<int, TConnection> connections;  // by socket
+  for (;;) {
+    std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}, {listener, POLLIN, 0}};
+    for (auto& [socket, c] : connections) {
+      fds.push_back({socket, POLLIN, 0});
+      if (c.Master >= 0) fds.push_back({c.Master, POLLIN, 0});
+    }
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return 1;
+    }
+    if (fds[0].revents) {
+      char ignored[256];
+      if (read(STDIN_FILENO, ignored, sizeof ignored) <= 0) return 0;
+    }
+    if (fds[1].revents & POLLIN) {
+      int socket = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (socket >= 0) connections[socket].Socket = socket;
+    }
+    for (std::size_t i = 2; i < fds.size(); ++i) {
+      if (!fds[i].revents) continue;
+      for (auto it = connections.begin(); it != connections.end(); ++it) {
+        TConnection& c = it->second;
+        bool isSocket = fds[i].fd == c.Socket, isMaster = fds[i].fd == c.Master;
+        if (!isSocket && !isMaster) continue;
+        if (!(isSocket ? FromSocket(c) : FromMaster(c))) {
+          Close(c);
+          connections.erase(it);
+        }
+        break;
+      }
+    }
+  }
+}
