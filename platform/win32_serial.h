@@ -1,8 +1,12 @@
 // The operating-system serial calls that the serial port module is written
 // against, under their Win32 names, in namespace win32.
 //
-// Principles of operation. On Windows this header forwards to kernel32 and
-// nothing here changes what the driver does (its own time-outs included).
+// Principles of operation. On Windows win32_serial_win32.cpp forwards each
+// call to kernel32 and nothing here changes what the driver does (its own
+// time-outs included); the types, the constants and the settings record below
+// are Win32's own, field for field (checked there when it is compiled), so
+// that <windows.h>, whose macros (CreateWindow, NOPARITY, ...) would rename
+// our own names, stays out of every header.
 // On POSIX systems win32_serial_posix.cpp implements the same calls over
 // termios, so that serial/ reads like it runs on one system; the calls that
 // the serial module relies on hold the same promises on both. A handle is
@@ -54,28 +58,6 @@
 //   GetLastError, SetLastError   the reason of the last failure, per thread.
 #pragma once
 
-#ifdef _WIN32
-#include <windows.h>
-
-namespace win32 {
-using ::BOOL;
-using ::COMSTAT;
-using ::DCB;
-using ::DWORD;
-using ::HANDLE;
-using ::CloseHandle;
-using ::ClearCommError;
-using ::CreateFileA;
-using ::GetCommState;
-using ::GetLastError;
-using ::ReadFile;
-using ::SetCommState;
-using ::SetLastError;
-using ::WriteFile;
-inline const HANDLE kInvalidHandle = INVALID_HANDLE_VALUE;
-}  // namespace win32
-
-#else
 #include <cstdint>
 
 namespace win32 {
@@ -144,10 +126,9 @@ BOOL SetCommState(HANDLE handle, DCB* dcb);
 BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat);
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written, void* overlapped);
-// The reason of the last failed call on this thread: an errno value here, or
-// one of the codes of port_errors.h.
+// The reason of the last failed call on this thread: Windows' error code or,
+// on POSIX systems, an errno value; or one of the codes of port_errors.h.
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
 }  // namespace win32
-#endif

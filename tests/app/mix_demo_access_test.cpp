@@ -14,6 +14,7 @@
 
 #include "app/gain_law.h"
 #include "tests/app/mixer_window.h"
+#include "tests/support/under_wine.h"
 
 using namespace velquor::test;
 
@@ -31,6 +32,9 @@ const Column kColumns[] = {
 };
 
 TEST_F(MixerWindowTest, EveryLabelShowsEveryTextWholeInTheCAndTheGermanLocale) {
+  if (RunningUnderWine())
+    GTEST_SKIP() << "under Wine a label's size hint is twice its text's width (88 pixels for \"-10.0 dB\" in "
+                    "Tahoma), on the offscreen and the Windows platform alike; Windows itself is not measured here";
   StartMixer();
   const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
   for (const Column& column : kColumns) {

@@ -17,6 +17,13 @@ using namespace velquor::test;
 
 namespace {
 
+// How the system's console programs end a line of text.
+#ifdef _WIN32
+const QByteArray kLineEnd = "\r\n";
+#else
+const QByteArray kLineEnd = "\n";
+#endif
+
 // A capture of the start-up, and the same with stray bytes between its
 // program load and its coefficients.
 class CaptureTest : public ::testing::Test {
@@ -155,6 +162,7 @@ TEST_F(CaptureTest, TheJsonCountsEveryErrorBeyondThoseItKeeps) {
   EXPECT_EQ(State["errorCount"].toInteger(), 1500);
 }
 
+#ifndef _WIN32  // a POSIX shell makes the file name and closes the input
 TEST_F(CaptureTest, AFileNameThatIsNotUtf8IsOpenedByItsBytes) {
   const std::string Capture = Before + After;
   const QByteArray Name = QFile::encodeName(FDir.path()) + "/capture\xFF\xFE.bin";
@@ -167,12 +175,15 @@ TEST_F(CaptureTest, AFileNameThatIsNotUtf8IsOpenedByItsBytes) {
   EXPECT_EQ(Run.Exit, 0) << Run.Err.toStdString();
   ExpectStartUpState(ParseJson(Run.Out));
 }
+#endif
 
+#ifndef _WIN32  // a POSIX shell makes the file name and closes the input
 TEST(BoardCommandLine, AClosedStandardInputIsNamedSo) {
   const BoardRun Run = RunBoardInShell(R"(exec "$0" --decode - <&-)");
   EXPECT_EQ(Run.Exit, 2);
   EXPECT_TRUE(Run.Err.contains("cannot read standard input:")) << Run.Err.toStdString();
 }
+#endif
 
 TEST(BoardCommandLine, HelpListsTheModesTheOptionsAndTheExitStatuses) {
   const BoardRun Run = RunBoard({"--help"});
@@ -185,7 +196,7 @@ TEST(BoardCommandLine, HelpListsTheModesTheOptionsAndTheExitStatuses) {
 TEST(BoardCommandLine, VersionIsTheProducts) {
   const BoardRun Run = RunBoard({"--version"});
   EXPECT_EQ(Run.Exit, 0);
-  EXPECT_EQ(Run.Out, QByteArray("velquor_board " VELQUOR_VERSION "\n"));
+  EXPECT_EQ(Run.Out, QByteArray("velquor_board " VELQUOR_VERSION) + kLineEnd);
 }
 
 TEST(BoardCommandLine, AUsageErrorExitsTwoWithItsReasonAndStartsNothing) {

@@ -145,16 +145,24 @@ struct TPortCase {
 
 TEST(CtlPortChoice, ComNAndItsNumberArePortsOfTheMixersTable) {
   ScopedPortTable Table({"/dev/ttyUSB7", "", "/dev/ttyS0"});
-  for (const TPortCase& Case : {TPortCase{"COM1", 1}, TPortCase{"com3", 3}, TPortCase{"9", 9},
-                                TPortCase{"COM255", 255}, TPortCase{"/dev/ttyS0", 3}, TPortCase{"/dev/ttyUSB7", 1}}) {
+  const std::vector<TPortCase> Cases = {TPortCase{"COM1", 1}, TPortCase{"com3", 3}, TPortCase{"9", 9},
+                                        TPortCase{"COM255", 255},
+#ifndef _WIN32  // on Windows a port is COMn or its number only
+                                        TPortCase{"/dev/ttyS0", 3}, TPortCase{"/dev/ttyUSB7", 1}
+#endif
+  };
+  for (const TPortCase& Case : Cases) {
     int Number = 0;
     std::string Error;
     EXPECT_TRUE(ChoosePort(Case.Port, Number, Error)) << Case.Port << ": " << Error;
     EXPECT_EQ(Number, Case.Number) << Case.Port;
   }
+#ifndef _WIN32
   EXPECT_STREQ(std::getenv("VELQUOR_SERIAL_PORTS"), "/dev/ttyUSB7::/dev/ttyS0");
+#endif
 }
 
+#ifndef _WIN32  // device paths are ports on POSIX systems only
 TEST(CtlPortChoice, ADevicePathOutsideTheTableBecomesThisRunsCom1) {
   ScopedPortTable Table({"/dev/ttyUSB0", "/dev/ttyUSB1"});
   int Number = 0;
@@ -163,5 +171,6 @@ TEST(CtlPortChoice, ADevicePathOutsideTheTableBecomesThisRunsCom1) {
   EXPECT_EQ(Number, 1);
   EXPECT_STREQ(std::getenv("VELQUOR_SERIAL_PORTS"), "/dev/pts/77");
 }
+#endif
 
 }  // namespace

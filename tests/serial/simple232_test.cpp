@@ -1,43 +1,26 @@
 // The serial port module against real pseudo-terminals: the far end is read
-// and written by the test, as a board would.
+// and written by the test, as a board would. On every system; what the POSIX
+// stand-in does to the device itself is in simple232_posix_test.cpp.
 #include "serial/simple232.h"
 
 #include <QTest>
 #include <cerrno>
+#include <chrono>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "platform/port_errors.h"
 #include "platform/port_table.h"
-#include "tests/support/port_table_env.h"
-#include "tests/support/pseudo_terminal.h"
-#include "tests/support/terminal_settings.h"
+#include "tests/serial/simple232_fixture.h"
 
+using velquor::test::AllByteValues;
 using velquor::test::PseudoTerminal;
-using velquor::test::SameTerminalSettings;
 using velquor::test::ScopedPortTable;
-using velquor::test::TerminalSettings;
+using velquor::test::Simple232Test;
 
 namespace {
-
-std::string AllByteValues() {
-  std::string bytes;
-  for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
-  return bytes;
-}
-
-// Every test leaves the module Closed, whatever happened in it.
-class Simple232Test : public ::testing::Test {
-protected:
-  void TearDown() override { ComClose(); }
-  PseudoTerminal FBoard;
-  ScopedPortTable FTable{{FBoard.DevicePath()}};
-};
 
 TEST_F(Simple232Test, EveryByteValueReachesTheFarEndUnchangedAndInOrder) {
   TSimple232 port;
@@ -56,7 +39,7 @@ TEST_F(Simple232Test, EveryByteValueFromTheFarEndIsReadUnchanged) {
   for (int attempt = 0; attempt < 100 && received.size() < bytes.size(); ++attempt) {
     std::string data;
     if (ComRead(data)) received += data;
-    else usleep(10000);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(received, bytes);
 }
@@ -106,22 +89,6 @@ TEST_F(Simple232Test, ReadWithNothingWaitingFails) {
   EXPECT_EQ(data, "");
 }
 
-TEST_F(Simple232Test, AnotherProcessCannotOpenAPortThisOneHolds) {
-  ASSERT_TRUE(ComOpen(1));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ComHandle = win32::kInvalidHandle;  // the child's own module state, nothing open
-    _exit(ComOpen(1) ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the second process opened a busy port";
-  EXPECT_TRUE(ComWrite("still mine"));
-  EXPECT_EQ(FBoard.ReadExactly(10), "still mine");
-}
-
 TEST_F(Simple232Test, ThePortCanBeOpenedAgainAfterItWasClosed) {
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(ComOpen(1)) << "round " << round;
@@ -140,7 +107,7 @@ TEST_F(Simple232Test, PollHandsAllWaitingBytesToTheHandlerOnce) {
   port.PollTimer();
   EXPECT_TRUE(calls.empty()) << "called with empty data";
   ASSERT_TRUE(FBoard.Write("abc\r\n\x1B"));
-  usleep(50000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   port.PollTimer();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0], "abc\r\n\x1B");
@@ -150,7 +117,7 @@ TEST_F(Simple232Test, PollWithoutHandlerReadsAndDrops) {
   TSimple232 port;
   ASSERT_TRUE(port.Open(1, 115200));
   ASSERT_TRUE(FBoard.Write("babble"));
-  usleep(50000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   port.PollTimer();
   std::int32_t count = -1;
   EXPECT_TRUE(ComBytesWaiting(count));
@@ -185,7 +152,12 @@ TEST_F(Simple232Test, AFailedSendLosesThePortAndTellsItOnceAfterTheEvent) {
   QTest::qWait(50);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].first, 1);
+#ifdef _WIN32
+  // The driver's own reason, whichever it gives (Wine's is ERROR_NOT_READY).
+  EXPECT_NE(told[0].second, 0ul);
+#else
   EXPECT_EQ(told[0].second, static_cast<unsigned long>(EIO));
+#endif
   port.Send("dropped again");
   QTest::qWait(50);
   EXPECT_EQ(told.size(), 1u);
@@ -204,52 +176,17 @@ TEST_F(Simple232Test, ALossIsNotToldOnceThePortObjectIsGone) {
   EXPECT_FALSE(told);
 }
 
-TEST_F(Simple232Test, TheSettingsThatComSetBaudRateWritesTake) {
-  // The driver had software and hardware flow control on before.
-  termios found = TerminalSettings(FBoard.DeviceFd());
-  found.c_iflag |= IXON | IXOFF;
-  found.c_cflag |= CRTSCTS;
-  ASSERT_EQ(tcsetattr(FBoard.DeviceFd(), TCSANOW, &found), 0);
+TEST_F(Simple232Test, ComSetBaudRateWritesASettingsRecordWindowsAccepts) {
+  // Windows refuses a record whose XON and XOFF characters are equal.
   ASSERT_TRUE(ComOpen(1));
   ASSERT_TRUE(ComSetBaudRate(115200)) << "reason " << win32::GetLastError();
-  const termios t = TerminalSettings(FBoard.DeviceFd());
-  EXPECT_EQ(cfgetospeed(&t), B115200);
-  EXPECT_EQ(cfgetispeed(&t), B115200);
-  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
-  EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u) << "XON/XOFF would pause our output or swallow payload bytes";
-  EXPECT_NE(t.c_cflag & CRTSCTS, 0u) << "hardware flow control is the driver's";
   win32::DCB dcb{};
   ASSERT_NE(win32::GetCommState(ComHandle, &dcb), 0);
+  EXPECT_EQ(dcb.BaudRate, 115200u);
   EXPECT_EQ(dcb.XonChar, 0x11);
   EXPECT_EQ(dcb.XoffChar, 0x13);
-  EXPECT_EQ(dcb.fOutX, 0u);
-  EXPECT_EQ(dcb.fInX, 0u);
-}
-
-TEST_F(Simple232Test, OpenFailsAndClosesThePortWhenTheDeviceRefusesTheSettings) {
-  const termios found = TerminalSettings(FBoard.DeviceFd());
-  TSimple232 port;
-  EXPECT_FALSE(port.Open(1, 12345));  // a rate that no line carries
-  EXPECT_EQ(win32::GetLastError(), platform::kErrorSettingsRefused);
-  EXPECT_FALSE(port.IsOpen());
-  EXPECT_TRUE(SameTerminalSettings(found, TerminalSettings(FBoard.DeviceFd()))) << "the device was changed";
-  EXPECT_NE(platform::DescribeOpenFailure(1, win32::GetLastError()).find("refused the settings 115200 8N1"),
-            std::string::npos);
-  EXPECT_TRUE(port.Open(1, 115200)) << "the refused port was left busy";
-}
-
-TEST_F(Simple232Test, ClosingOrDestroyingThePortLeavesTheDeviceAsFound) {
-  const termios found = TerminalSettings(FBoard.DeviceFd());
-  {
-    TSimple232 port;
-    ASSERT_TRUE(port.Open(1, 115200));
-    ASSERT_FALSE(SameTerminalSettings(found, TerminalSettings(FBoard.DeviceFd())));
-    EXPECT_TRUE(port.Close());
-    EXPECT_TRUE(SameTerminalSettings(found, TerminalSettings(FBoard.DeviceFd()))) << "after Close";
-    ASSERT_TRUE(port.Open(1, 115200));
-  }
-  EXPECT_TRUE(SameTerminalSettings(found, TerminalSettings(FBoard.DeviceFd()))) << "after Destroy";
+  EXPECT_EQ(dcb.fOutX, 0u) << "XON/XOFF would pause our output";
+  EXPECT_EQ(dcb.fInX, 0u) << "XON/XOFF would swallow payload bytes";
 }
 
 TEST(Simple232ListTest, ListsThePortsThatOpenAndSkipsMissingAndEmptyEntries) {

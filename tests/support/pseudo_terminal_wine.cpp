@@ -42,7 +42,15 @@ PseudoTerminal::PseudoTerminal() : FFarEnd(ConnectToPortServer()), FOpen(true) {
 PseudoTerminal::~PseudoTerminal() { CloseFarEnd(); }
 
 void PseudoTerminal::CloseFarEnd() {
-  if (FOpen) DisconnectFromPortServer(FFarEnd);
+  if (!FOpen) return;
+  // The server hangs the device up when it sees the end of our bytes, then
+  // closes its side: waiting for that makes the hang-up done on return, as
+  // closing a master is on POSIX systems.
+  shutdown(static_cast<SOCKET>(FFarEnd), SD_SEND);
+  char discarded[4096];
+  while (Readable(FFarEnd, 5000) && recv(static_cast<SOCKET>(FFarEnd), discarded, sizeof discarded, 0) > 0) {
+  }
+  DisconnectFromPortServer(FFarEnd);
   FOpen = false;
 }
 

@@ -1,0 +1,101 @@
+// The serial calls on Windows: each one is kernel32's own. The header keeps
+// <windows.h> out (its macros would rename our names), so this file checks,
+// before including it, that every type, constant and record of the header is
+// the same as Win32's, and converts between the two where C++ sees two types.
+#include "platform/win32_serial.h"
+
+#include <cstddef>
+
+namespace {
+
+// The header's values, taken before <windows.h> turns these names into macros.
+struct TOurValues {
+  win32::DWORD GenericRead = win32::GENERIC_READ, GenericWrite = win32::GENERIC_WRITE;
+  win32::DWORD OpenExisting = win32::OPEN_EXISTING, AttributeNormal = win32::FILE_ATTRIBUTE_NORMAL;
+  win32::BYTE Parities[5] = {win32::NOPARITY, win32::ODDPARITY, win32::EVENPARITY, win32::MARKPARITY,
+                             win32::SPACEPARITY};
+  win32::BYTE StopBits[3] = {win32::ONESTOPBIT, win32::ONE5STOPBITS, win32::TWOSTOPBITS};
+  win32::DWORD Dtr[3] = {win32::DTR_CONTROL_DISABLE, win32::DTR_CONTROL_ENABLE, win32::DTR_CONTROL_HANDSHAKE};
+  win32::DWORD Rts[3] = {win32::RTS_CONTROL_DISABLE, win32::RTS_CONTROL_ENABLE, win32::RTS_CONTROL_HANDSHAKE};
+};
+constexpr TOurValues Ours;
+constexpr std::size_t OurDcbSize = sizeof(win32::DCB);
+constexpr std::size_t OurDcbByteSize = offsetof(win32::DCB, ByteSize);
+constexpr std::size_t OurDcbXonChar = offsetof(win32::DCB, XonChar);
+constexpr std::size_t OurDcbEnd = offsetof(win32::DCB, wReserved1);
+constexpr std::size_t OurComstatSize = sizeof(win32::COMSTAT);
+constexpr std::size_t OurComstatInQue = offsetof(win32::COMSTAT, cbInQue);
+
+}  // namespace
+
+#include <windows.h>
+
+#include <cstring>
+
+static_assert(Ours.GenericRead == GENERIC_READ && Ours.GenericWrite == GENERIC_WRITE);
+static_assert(Ours.OpenExisting == OPEN_EXISTING && Ours.AttributeNormal == FILE_ATTRIBUTE_NORMAL);
+static_assert(Ours.Parities[0] == NOPARITY && Ours.Parities[1] == ODDPARITY && Ours.Parities[2] == EVENPARITY &&
+              Ours.Parities[3] == MARKPARITY && Ours.Parities[4] == SPACEPARITY);
+static_assert(Ours.StopBits[0] == ONESTOPBIT && Ours.StopBits[1] == ONE5STOPBITS && Ours.StopBits[2] == TWOSTOPBITS);
+static_assert(Ours.Dtr[0] == DTR_CONTROL_DISABLE && Ours.Dtr[1] == DTR_CONTROL_ENABLE &&
+              Ours.Dtr[2] == DTR_CONTROL_HANDSHAKE);
+static_assert(Ours.Rts[0] == RTS_CONTROL_DISABLE && Ours.Rts[1] == RTS_CONTROL_ENABLE &&
+              Ours.Rts[2] == RTS_CONTROL_HANDSHAKE);
+static_assert(sizeof(win32::BOOL) == sizeof(::BOOL) && sizeof(win32::DWORD) == sizeof(::DWORD) &&
+              sizeof(win32::WORD) == sizeof(::WORD) && sizeof(win32::BYTE) == sizeof(::BYTE));
+static_assert(OurDcbSize == sizeof(::DCB) && OurDcbByteSize == offsetof(::DCB, ByteSize) &&
+              OurDcbXonChar == offsetof(::DCB, XonChar) && OurDcbEnd == offsetof(::DCB, wReserved1));
+static_assert(OurComstatSize == sizeof(::COMSTAT) && OurComstatInQue == offsetof(::COMSTAT, cbInQue));
+
+namespace win32 {
+
+HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, void* securityAttributes,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
+  return ::CreateFileA(fileName, desiredAccess, shareMode, static_cast<LPSECURITY_ATTRIBUTES>(securityAttributes),
+                       creationDisposition, flagsAndAttributes, templateFile);
+}
+
+BOOL CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
+
+BOOL GetCommState(HANDLE handle, DCB* dcb) {
+  ::DCB record;
+  std::memcpy(&record, dcb, sizeof record);
+  if (!::GetCommState(handle, &record)) return FALSE;
+  std::memcpy(dcb, &record, sizeof record);
+  return TRUE;
+}
+
+BOOL SetCommState(HANDLE handle, DCB* dcb) {
+  ::DCB record;
+  std::memcpy(&record, dcb, sizeof record);
+  return ::SetCommState(handle, &record);
+}
+
+BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat) {
+  ::DWORD found = 0;
+  ::COMSTAT counts{};
+  const BOOL ok = ::ClearCommError(handle, &found, &counts);
+  if (errors) *errors = found;
+  if (stat) std::memcpy(stat, &counts, sizeof counts);
+  return ok;
+}
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void* overlapped) {
+  ::DWORD done = 0;
+  const BOOL ok = ::ReadFile(handle, buffer, toRead, &done, static_cast<LPOVERLAPPED>(overlapped));
+  if (read) *read = done;
+  return ok;
+}
+
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written, void* overlapped) {
+  ::DWORD done = 0;
+  const BOOL ok = ::WriteFile(handle, buffer, toWrite, &done, static_cast<LPOVERLAPPED>(overlapped));
+  if (written) *written = done;
+  return ok;
+}
+
+DWORD GetLastError() { return ::GetLastError(); }
+
+void SetLastError(DWORD error) { ::SetLastError(error); }
+
+}  // namespace win32
