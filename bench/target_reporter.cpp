@@ -21,6 +21,8 @@ struct TTarget {
   TKind Kind;
   double Limit;
   const char* Floor = nullptr;
+  // A rate's CPU time over that of Floor must not exceed FloorLimit.
+  double FloorLimit = 0.0;
 };
 
 const TTarget kTargets[] = {
@@ -29,7 +31,10 @@ const TTarget kTargets[] = {
     {"BM_LineFloor", "72 plain writes of a round (CPU us, the floor)", TKind::Info, 0.0},
     {"BM_StartupStream", "start-up stream, link part (CPU us)", TKind::CpuBelow, 2000.0},
     {"BM_WindowStartup", "whole window start-up (CPU us, no target)", TKind::Info, 0.0},
-    {"BM_BoardDecode", "board decoder + model (MB/s)", TKind::RateAbove, 200.0},
+    {"BM_BoardDecode", "board decoder + model (MB/s)", TKind::RateAbove, 200.0, "BM_MemchrFloor", 2.0},
+    {"BM_MemchrFloor", "memchr scan for 1B, same bytes (CPU us, floor)", TKind::Info, 0.0},
+    {"BM_DecodeJson", "--decode FILE --json (CPU us, floor)", TKind::Info, 0.0},
+    {"BM_DecodeText", "--decode FILE, a line per frame (CPU us)", TKind::FloorRatio, 3.0, "BM_DecodeJson"},
 };
 
 const TTarget* TargetOf(const std::string& Name) {
@@ -48,23 +53,33 @@ void TTargetReporter::ReportRuns(const std::vector<Run>& Reports) {
     if (run.error_occurred || !(median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))) continue;
     const TTarget* target = TargetOf(run.benchmark_name());
     if (!target) continue;
-    double value = 0.0;
+    const double cpu = run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+                       benchmark::GetTimeUnitMultiplier(run.time_unit);
+    double value = cpu;
     if (target->Kind == TKind::RateAbove) {
       auto bytes = run.counters.find("bytes_per_second");
       if (bytes == run.counters.end()) continue;
       value = bytes->second.value / kMegabyte;
-    } else {
-      value = run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-              benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
-    FFigures.push_back({target->Benchmark, value});
+    FFigures.push_back({target->Benchmark, value, cpu});
   }
 }
 
-const double* TTargetReporter::FigureOf(const char* Benchmark) const {
+const double* TTargetReporter::CpuOf(const char* Benchmark) const {
   for (const TFigure& figure : FFigures)
-    if (figure.Name == Benchmark) return &figure.Value;
+    if (figure.Name == Benchmark) return &figure.CpuUs;
   return nullptr;
+}
+
+void TTargetReporter::PrintFloorRatio(const TFigure& Figure, const char* Floor, double Limit) const {
+  const double* floor = CpuOf(Floor);
+  if (!floor || *floor <= 0.0) {
+    std::printf("%-48s %12s %12s  no floor measured\n", "  its ratio to the floor", "-", "-");
+    return;
+  }
+  const double ratio = Figure.CpuUs / *floor;
+  std::printf("%-48s %12.3f %10s%.2f  %s\n", "  its ratio to the floor", ratio, "<=", Limit,
+              ratio <= Limit ? "met" : "MISSED");
 }
 
 void TTargetReporter::Finalize() {
@@ -82,20 +97,13 @@ void TTargetReporter::Finalize() {
         const bool met = rate ? figure.Value > target->Limit : figure.Value < target->Limit;
         std::printf("%-48s %12.1f %11s%.0f  %s\n", target->Figure, figure.Value, rate ? ">" : "<", target->Limit,
                     met ? "met" : "MISSED");
+        if (rate && target->Floor) PrintFloorRatio(figure, target->Floor, target->FloorLimit);
         break;
       }
-      case TKind::FloorRatio: {
+      case TKind::FloorRatio:
         std::printf("%-48s %12.1f %12s  -\n", target->Figure, figure.Value, "-");
-        const double* floor = FigureOf(target->Floor);
-        if (!floor || *floor <= 0.0) {
-          std::printf("%-48s %12s %12s  no floor measured\n", "  its ratio to the floor", "-", "-");
-          break;
-        }
-        const double ratio = figure.Value / *floor;
-        std::printf("%-48s %12.3f %10s%.2f  %s\n", "  its ratio to the floor", ratio, "<=", target->Limit,
-                    ratio <= target->Limit ? "met" : "MISSED");
+        PrintFloorRatio(figure, target->Floor, target->Limit);
         break;
-      }
     }
   }
   std::fflush(stdout);

@@ -22,18 +22,19 @@ constexpr std::uint32_t CoefficientIndexLimit = 0x200;
 // Bytes of a payload quoted in an error message.
 constexpr std::size_t QuotedPayloadBytes = 12;
 
-std::uint8_t ByteAt(const std::string& Payload, std::size_t Index) { return static_cast<std::uint8_t>(Payload[Index]); }
+std::uint8_t ByteAt(std::string_view Payload, std::size_t Index) { return static_cast<std::uint8_t>(Payload[Index]); }
 
-std::uint32_t WordAt(const std::string& Payload, std::size_t Index) {
-  std::uint32_t Word = 0;
-  for (std::size_t Byte = WordSize; Byte-- > 0;) Word = (Word << 8) | ByteAt(Payload, Index + Byte);
-  return Word;
+// The word at Index, least significant byte first.
+std::uint32_t WordAt(std::string_view Payload, std::size_t Index) {
+  return static_cast<std::uint32_t>(ByteAt(Payload, Index)) | static_cast<std::uint32_t>(ByteAt(Payload, Index + 1)) << 8 |
+         static_cast<std::uint32_t>(ByteAt(Payload, Index + 2)) << 16 |
+         static_cast<std::uint32_t>(ByteAt(Payload, Index + 3)) << 24;
 }
 
 // "1B": one byte as two upper-case hex digits.
 std::string HexDigits(std::uint8_t Byte) { return HexByte(Byte).substr(2); }
 
-std::string Quote(const std::string& Payload) {
+std::string Quote(std::string_view Payload) {
   std::string Text;
   const std::size_t Shown = std::min(Payload.size(), QuotedPayloadBytes);
   for (std::size_t i = 0; i < Shown; ++i) {
@@ -137,7 +138,7 @@ struct TBoardModel::TCommandFault {
   }
 };
 
-TBoardModel::TBoardModel() : FDecoder(*this), FSampler(*this) {}
+TBoardModel::TBoardModel() : FDecoder(*this), FSampler(*this) { FCoefficientEntries.fill(FState.Coefficients.end()); }
 
 TBoardModel::~TBoardModel() = default;
 
@@ -150,7 +151,7 @@ void TBoardModel::Feed(std::string_view Bytes) { FDecoder.Feed(Bytes); }
 
 void TBoardModel::Finish() { FDecoder.Finish(); }
 
-void TBoardModel::OnCommandFrame(std::uint64_t Offset, const std::string& Payload) {
+void TBoardModel::OnCommandFrame(std::uint64_t Offset, std::string_view Payload) {
   ++FState.CommandFrames;
   TCommandEffect Effect;
   TCommandFault Fault;
@@ -167,7 +168,7 @@ void TBoardModel::OnCommandFrame(std::uint64_t Offset, const std::string& Payloa
   FObserver->OnFrame(Offset, FText);
 }
 
-void TBoardModel::OnCodecFrame(std::uint64_t Offset, const std::string& LineStates) {
+void TBoardModel::OnCodecFrame(std::uint64_t Offset, std::string_view LineStates) {
   ++FState.CodecFrames;
   FCodecWrites.clear();
   FSampler.Apply(LineStates, Offset + 1);
@@ -198,7 +199,7 @@ void TBoardModel::OnCodecError(std::uint64_t Offset, const std::string& Message)
   if (CountError()) RecordError({Offset, Message});
 }
 
-bool TBoardModel::ApplyCommand(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault) {
+bool TBoardModel::ApplyCommand(std::string_view Payload, TCommandEffect& Effect, TCommandFault& Fault) {
   if (Payload.size() < 2) {
     Fault.Kind = TCommandFault::TKind::TooShort;
     return false;
@@ -215,7 +216,7 @@ bool TBoardModel::ApplyCommand(const std::string& Payload, TCommandEffect& Effec
   }
 }
 
-bool TBoardModel::ApplyMute(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault) {
+bool TBoardModel::ApplyMute(std::string_view Payload, TCommandEffect& Effect, TCommandFault& Fault) {
   if (Payload.size() != MutePayloadSize || ByteAt(Payload, 2) != 0x00) {
     Fault.Kind = TCommandFault::TKind::MuteShape;
     return false;
@@ -232,7 +233,7 @@ bool TBoardModel::ApplyMute(const std::string& Payload, TCommandEffect& Effect, 
   return true;
 }
 
-bool TBoardModel::ApplyWrite(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault) {
+bool TBoardModel::ApplyWrite(std::string_view Payload, TCommandEffect& Effect, TCommandFault& Fault) {
   if (Payload.size() < WriteHeaderSize || (Payload.size() - WriteHeaderSize) % WordSize != 0) {
     Fault.Kind = TCommandFault::TKind::WriteShape;
     return false;
@@ -253,6 +254,11 @@ bool TBoardModel::ApplyWrite(const std::string& Payload, TCommandEffect& Effect,
     Effect.Value = *FState.CoefficientValue;
     return true;
   }
+  return ApplyProgramLoad(Payload, Address, WordCount, Effect, Fault);
+}
+
+bool TBoardModel::ApplyProgramLoad(std::string_view Payload, std::uint16_t Address, std::size_t WordCount,
+                                   TCommandEffect& Effect, TCommandFault& Fault) {
   if (WordCount > TBoardState::MaxProgramWords) {
     Fault.Kind = TCommandFault::TKind::ProgramTooLong;
     Fault.WordCount = WordCount;
@@ -281,11 +287,23 @@ bool TBoardModel::ApplyCoefficientIndex(std::uint32_t Word, TCommandEffect& Effe
   }
   const int Index = static_cast<int>(Word - CoefficientIndexBase);
   const std::int32_t Value = *FState.CoefficientValue;
-  FState.Coefficients[Index] = Value;
+  StoreCoefficient(Index, Value);
   Effect.Kind = TCommandEffect::TKind::Coefficient;
   Effect.Index = Index;
   Effect.Value = Value;
   return true;
+}
+
+void TBoardModel::StoreCoefficient(int Index, std::int32_t Value) {
+  // The mixer rewrites the same dozen coefficients over and over: their
+  // entries are found once and kept (a map's entries never move).
+  if (Index >= 0 && Index < static_cast<int>(FCoefficientEntries.size())) {
+    auto& Entry = FCoefficientEntries[static_cast<std::size_t>(Index)];
+    if (Entry == FState.Coefficients.end()) Entry = FState.Coefficients.emplace(Index, Value).first;
+    Entry->second = Value;
+    return;
+  }
+  FState.Coefficients[Index] = Value;
 }
 
 bool TBoardModel::CountError() {

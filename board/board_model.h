@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_limits.h"
 #include "board/codec_sampler.h"
 #include "board/stream_decoder.h"
 
@@ -37,9 +38,9 @@ struct TProgramImage {
 };
 
 struct TBoardState {
-  static constexpr std::size_t MaxProgramWords = 65536;
+  static constexpr std::size_t MaxProgramWords = board_limits::ProgramWords;
   // Errors kept with their text; ErrorCount counts all of them.
-  static constexpr std::size_t MaxStoredErrors = 1000;
+  static constexpr std::size_t MaxStoredErrors = board_limits::StoredErrors;
 
   std::optional<std::uint8_t> Address;             // of the latest command understood
   std::optional<bool> Muted;                       // none until a mute frame
@@ -81,8 +82,8 @@ public:
   const TBoardState& State() const { return FState; }
 
 private:
-  void OnCommandFrame(std::uint64_t Offset, const std::string& Payload) override;
-  void OnCodecFrame(std::uint64_t Offset, const std::string& LineStates) override;
+  void OnCommandFrame(std::uint64_t Offset, std::string_view Payload) override;
+  void OnCodecFrame(std::uint64_t Offset, std::string_view LineStates) override;
   void OnStreamError(std::uint64_t Offset, const std::string& Message) override;
   void OnRegisterWrite(std::uint64_t Offset, int Codec, int Register, int Value) override;
   void OnCodecError(std::uint64_t Offset, const std::string& Message) override;
@@ -94,10 +95,15 @@ private:
 
   // Each applies the frame and returns true with Effect filled in, or returns
   // false with Fault filled in and the state unchanged.
-  bool ApplyCommand(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault);
-  bool ApplyMute(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault);
-  bool ApplyWrite(const std::string& Payload, TCommandEffect& Effect, TCommandFault& Fault);
+  bool ApplyCommand(std::string_view Payload, TCommandEffect& Effect, TCommandFault& Fault);
+  bool ApplyMute(std::string_view Payload, TCommandEffect& Effect, TCommandFault& Fault);
+  bool ApplyWrite(std::string_view Payload, TCommandEffect& Effect, TCommandFault& Fault);
+  // The words of a write to program memory; kept apart from the coefficient
+  // writes, which are most of the stream and so want a short path.
+  bool ApplyProgramLoad(std::string_view Payload, std::uint16_t Address, std::size_t WordCount, TCommandEffect& Effect,
+                        TCommandFault& Fault);
   bool ApplyCoefficientIndex(std::uint32_t Word, TCommandEffect& Effect, TCommandFault& Fault);
+  void StoreCoefficient(int Index, std::int32_t Value);
   // Counts one more error; true when its text is wanted, because it will be
   // kept or the observer is told. Then RecordError keeps and tells it.
   bool CountError();
@@ -108,6 +114,9 @@ private:
   TCodecSampler FSampler;
   TBoardObserver* FObserver = nullptr;
   std::size_t FRecentErrorLimit = 0;
+  // The entries of the usual coefficients in FState.Coefficients, once written.
+  static constexpr std::size_t KeptCoefficientEntries = 16;
+  std::array<std::map<int, std::int32_t>::iterator, KeptCoefficientEntries> FCoefficientEntries;
   // The writes of the codec frame being applied, for its description; only
   // gathered while there is an observer.
   std::string FCodecWrites;

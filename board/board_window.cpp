@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -114,6 +115,10 @@ TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidge
   }
   FErrorList = new QListWidget(this);
   FErrorList->setObjectName("errorList");
+  // Every row is one line of text: its height is measured once, not per row,
+  // and a long one is cut at the edge rather than measured again to elide it.
+  FErrorList->setUniformItemSizes(true);
+  FErrorList->setTextElideMode(Qt::ElideNone);
 
   auto* Top = new QHBoxLayout;
   Top->addWidget(Grouped("Board", Summary, this));
@@ -206,6 +211,10 @@ void TBoardWindow::RefreshErrors(const TBoardState& State) {
   // The model keeps the latest errors: those counted FirstKept + 1 to ErrorCount.
   const std::deque<TBoardError>& Kept = State.RecentErrors;
   const std::uint64_t FirstKept = State.ErrorCount - Kept.size();
+  if (FListedErrors == State.ErrorCount) return;
+  // A list scrolled to its end follows the new errors; one scrolled back stays.
+  const QScrollBar* Scroll = FErrorList->verticalScrollBar();
+  const bool Following = Scroll->value() == Scroll->maximum();
   for (std::uint64_t Number = std::max(FListedErrors, FirstKept); Number < State.ErrorCount; ++Number)
     FErrorList->addItem(Text(board_report::ErrorLine(Kept[static_cast<std::size_t>(Number - FirstKept)])));
   FListedErrors = State.ErrorCount;
@@ -221,4 +230,5 @@ void TBoardWindow::RefreshErrors(const TBoardState& State) {
     }
     FEarlierErrors->setText(EarlierErrorsText(State.ErrorCount - Listed));
   }
+  if (Following) FErrorList->scrollToBottom();
 }

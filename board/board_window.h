@@ -21,7 +21,9 @@ class TBoardWindow : public QWidget {
   Q_OBJECT
 
 public:
-  static constexpr int RefreshDelayMs = 50;
+  // Changes are gathered this long: five updates a second keep the window
+  // live for the eye and its drawing cheap under a flood of errors.
+  static constexpr int RefreshDelayMs = 200;
   static constexpr int ShownErrors = 200;
 
   // Model is not owned and must outlive the window; DevicePath is shown as

@@ -50,6 +50,10 @@ private:
     std::uint32_t Bits = 0;  // counted up to a bound, so it cannot wrap
   };
 
+  // Shifts the data line of Lines into Shift (a rising clock, select low).
+  static void ShiftIn(TShiftRegister& Shift, std::uint8_t Lines);
+  // Acts on the events of one change of the lines (see the .cpp's table).
+  void ApplyEvents(std::uint8_t Events, std::uint8_t After, std::uint64_t Offset);
   // The chip select of Codec rose at Offset: reports the word shifted in
   // (a write, or an error when it is not 16 bits) and clears it.
   void EndWord(int Codec, std::uint64_t Offset);

@@ -14,7 +14,6 @@ constexpr std::uint8_t LineStateMask = 0x0F;
 
 bool IsLineStateByte(std::uint8_t Byte) { return (Byte & ~LineStateMask) == LineStateMark; }
 bool IsLineStateChar(char Byte) { return IsLineStateByte(static_cast<std::uint8_t>(Byte)); }
-char LineStateCode(char Byte) { return static_cast<char>(Byte & LineStateMask); }
 
 std::string At(std::uint64_t Offset) { return std::to_string(Offset); }
 
@@ -35,12 +34,48 @@ TStreamDecoder::TStreamDecoder(TStreamListener& Listener) : FListener(Listener) 
 
 void TStreamDecoder::Feed(std::string_view Bytes) {
   while (!Bytes.empty()) {
+    if (FState == TState::BetweenFrames) Bytes.remove_prefix(TakeWholeFrames(Bytes));
+    if (Bytes.empty()) break;
     Bytes.remove_prefix(TakeRun(Bytes));
     if (Bytes.empty()) break;
     Step(static_cast<std::uint8_t>(Bytes.front()));
     ++FOffset;
     Bytes.remove_prefix(1);
   }
+}
+
+std::size_t TStreamDecoder::TakeWholeFrames(std::string_view Bytes) {
+  // Most of the stream is short command frames without an escaped 1B, and
+  // codec frames: each such frame that lies whole in Bytes is handed on at
+  // once, as the byte by byte path would at its end. Anything else (an
+  // escaped 1B, a frame cut by the end of Bytes, an error) is left to that path.
+  const char* const Begin = Bytes.data();
+  const char* const End = Begin + Bytes.size();
+  const char* Frame = Begin;
+  while (End - Frame >= 3 && static_cast<std::uint8_t>(Frame[0]) == EscapeByte) {
+    const char* FrameEnd = nullptr;
+    if (static_cast<std::uint8_t>(Frame[1]) == CommandStartByte) {
+      const char* const Payload = Frame + 2;
+      // The payload may fill the decoder's limit; the byte after it must be 1B.
+      const auto Room = static_cast<std::size_t>(std::min<std::ptrdiff_t>(End - Payload, MaxPayloadBytes + 1));
+      const auto* Mark = static_cast<const char*>(std::memchr(Payload, EscapeByte, Room));
+      if (!Mark || End - Mark < 2 || static_cast<std::uint8_t>(Mark[1]) != CommandEndByte) break;
+      FListener.OnCommandFrame(FOffset, std::string_view(Payload, static_cast<std::size_t>(Mark - Payload)));
+      FrameEnd = Mark + 2;
+    } else if (IsLineStateChar(Frame[1])) {
+      const char* const LineStates = Frame + 1;
+      const char* const Room = LineStates + std::min<std::ptrdiff_t>(End - LineStates, MaxLineStates);
+      const char* const Last = std::find_if_not(LineStates, Room, IsLineStateChar);
+      if (Last == End || static_cast<std::uint8_t>(*Last) != CodecEndByte) break;
+      FListener.OnCodecFrame(FOffset, std::string_view(LineStates, static_cast<std::size_t>(Last - LineStates)));
+      FrameEnd = Last + 1;
+    } else {
+      break;
+    }
+    FOffset += static_cast<std::uint64_t>(FrameEnd - Frame);
+    Frame = FrameEnd;
+  }
+  return static_cast<std::size_t>(Frame - Begin);
 }
 
 std::size_t TStreamDecoder::TakeRun(std::string_view Bytes) {
@@ -63,11 +98,8 @@ std::size_t TStreamDecoder::TakePayloadRun(std::string_view Bytes) {
 std::size_t TStreamDecoder::TakeLineStateRun(std::string_view Bytes) {
   // As with payload bytes, the line state beyond the room goes to Step.
   const std::string_view Room = Bytes.substr(0, MaxLineStates - FLineStates.size());
-  const auto RunEnd = std::find_if_not(Room.begin(), Room.end(), IsLineStateChar);
-  const std::size_t Kept = FLineStates.size();
-  const auto Run = static_cast<std::size_t>(RunEnd - Room.begin());
-  FLineStates.resize(Kept + Run);
-  std::transform(Room.begin(), RunEnd, FLineStates.begin() + static_cast<std::ptrdiff_t>(Kept), LineStateCode);
+  const auto Run = static_cast<std::size_t>(std::find_if_not(Room.begin(), Room.end(), IsLineStateChar) - Room.begin());
+  FLineStates.append(Room.data(), Run);
   return Advance(Run);
 }
 
@@ -182,7 +214,7 @@ void TStreamDecoder::StepCodec(std::uint8_t Byte, bool Keeping) {
   if (IsLineStateByte(Byte)) {
     if (!Keeping) return;
     if (FLineStates.size() < MaxLineStates) {
-      FLineStates.push_back(static_cast<char>(Byte & LineStateMask));
+      FLineStates.push_back(static_cast<char>(Byte));
     } else {
       FListener.OnStreamError(FOffset, "codec frame begun at offset " + At(FFrameOffset) + " longer than " +
                                            std::to_string(MaxLineStates) + " line states; skipped");
@@ -217,7 +249,7 @@ void TStreamDecoder::BeginCommand(std::uint64_t MarkOffset) {
 void TStreamDecoder::BeginCodec(std::uint64_t MarkOffset, std::uint8_t FirstLineState) {
   FFrameOffset = MarkOffset;
   FPayload.clear();
-  FLineStates.assign(1, static_cast<char>(FirstLineState & LineStateMask));
+  FLineStates.assign(1, static_cast<char>(FirstLineState));
   FState = TState::InCodec;
 }
 

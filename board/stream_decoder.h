@@ -17,15 +17,19 @@
 #include <string>
 #include <string_view>
 
+#include "board/board_limits.h"
+
 // Receives what the decoder finds, in stream order.
 class TStreamListener {
 public:
   virtual ~TStreamListener() = default;
   // A complete command frame: Payload is unescaped; Offset is that of its 1B 00.
-  virtual void OnCommandFrame(std::uint64_t Offset, const std::string& Payload) = 0;
-  // A complete codec frame: LineStates holds the codes 0..15 (the bytes less
-  // 0x80); Offset is that of its 1B, so line state i stood at Offset + 1 + i.
-  virtual void OnCodecFrame(std::uint64_t Offset, const std::string& LineStates) = 0;
+  // Payload and LineStates are valid only during the call.
+  virtual void OnCommandFrame(std::uint64_t Offset, std::string_view Payload) = 0;
+  // A complete codec frame: LineStates holds its line-state bytes 80..8F,
+  // the code 0..15 in the low four bits; Offset is that of its 1B, so line
+  // state i stood at Offset + 1 + i.
+  virtual void OnCodecFrame(std::uint64_t Offset, std::string_view LineStates) = 0;
   // A grammar error at the byte with this Offset; the frame it broke is dropped.
   virtual void OnStreamError(std::uint64_t Offset, const std::string& Message) = 0;
 };
@@ -34,9 +38,9 @@ class TStreamDecoder {
 public:
   // Longest payload kept (a program load of 65536 words and more); a command
   // frame beyond it is reported and skipped to its end.
-  static constexpr std::size_t MaxPayloadBytes = 1u << 20;
+  static constexpr std::size_t MaxPayloadBytes = board_limits::PayloadBytes;
   // Longest codec frame kept; beyond it the frame is reported and skipped.
-  static constexpr std::size_t MaxLineStates = 1u << 20;
+  static constexpr std::size_t MaxLineStates = board_limits::LineStates;
 
   // Listener is not owned and must outlive the decoder.
   explicit TStreamDecoder(TStreamListener& Listener);
@@ -63,6 +67,10 @@ private:
     SkipCodec,       // inside a codec frame too long to keep
   };
 
+  // Between frames: takes the whole frames at the start of Bytes (codec
+  // frames, and command frames that hold no escaped 1B), each handed on as
+  // the byte by byte path would; returns how many bytes it took.
+  std::size_t TakeWholeFrames(std::string_view Bytes);
   // Takes the leading bytes of Bytes at once where each would only be kept
   // or skipped (payload bytes or skipped bytes up to the next 0x1B, line
   // states inside a codec frame), as far as the frame has room; returns how

@@ -10,27 +10,23 @@ namespace {
 constexpr char HexDigits[] = "0123456789ABCDEF";
 constexpr std::size_t NumberRoom = 32;  // any 64-bit integer, or a double with a few decimals
 
-}  // namespace
-
-void AppendDecimal(std::string& Text, std::uint64_t Value) {
-  char Digits[NumberRoom];
-  const auto Result = std::to_chars(Digits, Digits + sizeof Digits, Value);
-  Text.append(Digits, Result.ptr);
-}
-
-void AppendSigned(std::string& Text, std::int64_t Value) {
-  char Digits[NumberRoom];
-  const auto Result = std::to_chars(Digits, Digits + sizeof Digits, Value);
-  Text.append(Digits, Result.ptr);
-}
-
-void AppendZeroPadded(std::string& Text, std::uint64_t Value, std::size_t Width) {
+// Appends Value's digits after enough Fill to make Width characters.
+template <typename TValue>
+void AppendPadded(std::string& Text, TValue Value, std::size_t Width, char Fill) {
   char Digits[NumberRoom];
   const auto Result = std::to_chars(Digits, Digits + sizeof Digits, Value);
   const auto Length = static_cast<std::size_t>(Result.ptr - Digits);
-  if (Length < Width) Text.append(Width - Length, '0');
+  if (Length < Width) Text.append(Width - Length, Fill);
   Text.append(Digits, Length);
 }
+
+}  // namespace
+
+void AppendDecimal(std::string& Text, std::uint64_t Value) { AppendPadded(Text, Value, 0, ' '); }
+
+void AppendSigned(std::string& Text, std::int64_t Value) { AppendPadded(Text, Value, 0, ' '); }
+
+void AppendZeroPadded(std::string& Text, std::uint64_t Value, std::size_t Width) { AppendPadded(Text, Value, Width, '0'); }
 
 void AppendHex(std::string& Text, std::uint64_t Value, std::size_t Digits) {
   for (std::size_t Digit = Digits; Digit-- > 0;) Text.push_back(HexDigits[(Value >> (4 * Digit)) & 0x0F]);
@@ -48,12 +44,6 @@ void AppendLeftAligned(std::string& Text, std::string_view Word, std::size_t Wid
   if (Word.size() < Width) Text.append(Width - Word.size(), ' ');
 }
 
-void AppendRightAligned(std::string& Text, std::int64_t Value, std::size_t Width) {
-  char Digits[NumberRoom];
-  const auto Result = std::to_chars(Digits, Digits + sizeof Digits, Value);
-  const auto Length = static_cast<std::size_t>(Result.ptr - Digits);
-  if (Length < Width) Text.append(Width - Length, ' ');
-  Text.append(Digits, Length);
-}
+void AppendRightAligned(std::string& Text, std::int64_t Value, std::size_t Width) { AppendPadded(Text, Value, Width, ' '); }
 
 }  // namespace text_format

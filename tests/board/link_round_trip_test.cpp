@@ -41,8 +41,8 @@ std::string PrintFrame(const Frame& F) {
 // Decodes frames and codec writes into the same shape as the expectation.
 class Receiver : public TStreamListener, public TCodecListener {
 public:
-  void OnCommandFrame(std::uint64_t, const std::string& Payload) override { Frames.push_back(Payload); }
-  void OnCodecFrame(std::uint64_t Offset, const std::string& LineStates) override {
+  void OnCommandFrame(std::uint64_t, std::string_view Payload) override { Frames.emplace_back(std::string(Payload)); }
+  void OnCodecFrame(std::uint64_t Offset, std::string_view LineStates) override {
     Writes.clear();
     for (std::size_t i = 0; i < LineStates.size(); ++i)
       Sampler.Apply(static_cast<std::uint8_t>(LineStates[i]), Offset + 1 + i);

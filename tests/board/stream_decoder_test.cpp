@@ -18,10 +18,10 @@ namespace {
 // "error@12 <message>".
 class Recorder : public TStreamListener {
 public:
-  void OnCommandFrame(std::uint64_t Offset, const std::string& Payload) override {
-    Events.push_back("command@" + std::to_string(Offset) + " " + Hex(Payload));
+  void OnCommandFrame(std::uint64_t Offset, std::string_view Payload) override {
+    Events.push_back("command@" + std::to_string(Offset) + " " + Hex(std::string(Payload)));
   }
-  void OnCodecFrame(std::uint64_t Offset, const std::string& LineStates) override {
+  void OnCodecFrame(std::uint64_t Offset, std::string_view LineStates) override {
     std::string Codes;
     for (char Code : LineStates) {
       Codes += ' ';
