@@ -1,5 +1,6 @@
 #include "board/board_roles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr int MonitorMixSource = FirstMonitorSource + 4;
 
-const char* const CoefficientRoles[CoefficientCount] = {
+const std::string_view CoefficientRoles[CoefficientCount] = {
     "channel 1 gain",
     "channel 2 gain",
     "channel 3 gain",
@@ -26,7 +27,7 @@ const char* const CoefficientRoles[CoefficientCount] = {
     "monitor gain",
 };
 
-const std::map<int, const char*> RegisterRoles = {
+const std::map<int, std::string_view> RegisterRoles = {
     {0, "left line input"},
     {1, "right line input"},
     {2, "left headphone output"},
@@ -61,12 +62,12 @@ std::string JoinWithAnd(const std::vector<std::string>& Parts) {
 
 }  // namespace
 
-const char* CoefficientRole(int Index) {
+std::string_view CoefficientRole(int Index) {
   if (Index < 0 || Index >= CoefficientCount) return "unused";
   return CoefficientRoles[Index];
 }
 
-const char* RegisterRole(int Register) {
+std::string_view RegisterRole(int Register) {
   auto Found = RegisterRoles.find(Register);
   return Found == RegisterRoles.end() ? "unknown" : Found->second;
 }
@@ -84,13 +85,31 @@ std::string GainDbText(std::int32_t Value, TDbFormat Format) {
 }
 
 void AppendGainDb(std::string& Text, std::int32_t Value) {
-  if (Value == 0) {
-    Text += "off";
-    return;
+  // The mixer sends the same few gains again and again: the text of each
+  // recent one is kept, so that a trace of millions of frames computes few
+  // logarithms. One cache per thread; the texts are the same either way.
+  struct TEntry {
+    std::int32_t Value = 0;
+    std::uint8_t Length = 0;  // 0: empty (no text is empty)
+    char Text[31];
+  };
+  constexpr std::size_t CacheEntries = 64;
+  thread_local TEntry Cache[CacheEntries];
+  TEntry& Entry = Cache[static_cast<std::uint32_t>(Value) % CacheEntries];
+  if (Entry.Length == 0 || Entry.Value != Value) {
+    std::string Made;
+    if (Value == 0) {
+      Made = "off";
+    } else {
+      if (Value < 0) Made = "inverted, ";
+      text_format::AppendFixed(Made, MagnitudeDb(Value), 2, true);
+      Made += " dB";
+    }
+    Entry.Value = Value;
+    Entry.Length = static_cast<std::uint8_t>(std::min(Made.size(), sizeof Entry.Text));
+    Made.copy(Entry.Text, Entry.Length);
   }
-  if (Value < 0) Text += "inverted, ";
-  text_format::AppendFixed(Text, MagnitudeDb(Value), 2, true);
-  Text += " dB";
+  Text.append(Entry.Text, Entry.Length);
 }
 
 std::string MonitorRouteText(const std::map<int, std::int32_t>& Coefficients) {

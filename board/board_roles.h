@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace board_roles {
 
@@ -20,9 +21,9 @@ constexpr int MonitorSourceCount = 5;
 constexpr double UnityGain = 16777216.0;  // 1.0 in 8.24
 
 // "channel 1 gain", "monitor source 5 (the mix)", ...; "unused" beyond 11.
-const char* CoefficientRole(int Index);
+std::string_view CoefficientRole(int Index);
 // "reset", "left line input", ... "active control"; "unknown" for others.
-const char* RegisterRole(int Register);
+std::string_view RegisterRole(int Register);
 // Writes a gain in dB with its sign and two decimals: the default writes
 // "+0.05" with a point in every locale; the window passes one that follows
 // the user's locale.

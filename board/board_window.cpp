@@ -24,7 +24,7 @@ const QString NotWritten = QString::fromUtf8("\u2014");
 // The registers the mixer sets, in the order it writes them.
 const int KnownRegisters[] = {15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
-QString Text(const std::string& Value) { return QString::fromStdString(Value); }
+QString Text(std::string_view Value) { return QString::fromUtf8(Value.data(), static_cast<qsizetype>(Value.size())); }
 
 // A gain in dB as the user's locale writes it: the same digits and sign as
 // the trace, with the locale's decimal separator.

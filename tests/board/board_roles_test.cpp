@@ -40,15 +40,15 @@ TEST(BoardRoles, TheMonitorRouteInWords) {
 }
 
 TEST(BoardRoles, EachNumberHasItsRole) {
-  EXPECT_STREQ(CoefficientRole(0), "channel 1 gain");
-  EXPECT_STREQ(CoefficientRole(8), "monitor source 5 (the mix)");
-  EXPECT_STREQ(CoefficientRole(10), "sum gain, second coefficient");
-  EXPECT_STREQ(CoefficientRole(11), "monitor gain");
-  EXPECT_STREQ(CoefficientRole(12), "unused");
-  EXPECT_STREQ(RegisterRole(15), "reset");
-  EXPECT_STREQ(RegisterRole(7), "digital audio interface format");
-  EXPECT_STREQ(RegisterRole(9), "active control");
-  EXPECT_STREQ(RegisterRole(10), "unknown");
+  EXPECT_EQ(CoefficientRole(0), "channel 1 gain");
+  EXPECT_EQ(CoefficientRole(8), "monitor source 5 (the mix)");
+  EXPECT_EQ(CoefficientRole(10), "sum gain, second coefficient");
+  EXPECT_EQ(CoefficientRole(11), "monitor gain");
+  EXPECT_EQ(CoefficientRole(12), "unused");
+  EXPECT_EQ(RegisterRole(15), "reset");
+  EXPECT_EQ(RegisterRole(7), "digital audio interface format");
+  EXPECT_EQ(RegisterRole(9), "active control");
+  EXPECT_EQ(RegisterRole(10), "unknown");
 }
 
 }  // namespace
