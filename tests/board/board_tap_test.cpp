@@ -141,12 +141,21 @@ TEST_F(TapTest, TenMegabytesEachWayAtOnceArriveByteForByteAndAreRecorded) {
 
 TEST_F(TapTest, TheTraceShowsEachBurstFromTheBoardWithItsOffset) {
   Start({"--trace"});
-  ASSERT_TRUE(FRealBoard.Write("\x06\x41"));
-  ASSERT_TRUE(WaitForOutput(FBoard, FSeen, "@000000 from the board, 2 bytes: 06 41\n")) << FSeen.toStdString();
-  char Got[2];
-  ASSERT_EQ(read(FMixer, Got, 2), 2);
+  // One byte a burst, so that the kernel cannot split one.
+  ASSERT_TRUE(FRealBoard.Write("\x06"));
+  ASSERT_TRUE(WaitForOutput(FBoard, FSeen, "@000000 from the board, 1 byte: 06\n")) << FSeen.toStdString();
+  char Got;
+  ASSERT_EQ(read(FMixer, &Got, 1), 1);
   ASSERT_TRUE(FRealBoard.Write("\x1B"));
-  EXPECT_TRUE(WaitForOutput(FBoard, FSeen, "@000002 from the board, 1 byte: 1B\n")) << FSeen.toStdString();
+  EXPECT_TRUE(WaitForOutput(FBoard, FSeen, "@000001 from the board, 1 byte: 1B\n")) << FSeen.toStdString();
+  ASSERT_EQ(read(FMixer, &Got, 1), 1);
+  // Two bytes come as one burst, or as two if the line delivers them apart.
+  ASSERT_TRUE(FRealBoard.Write("\x41\x0D"));
+  ASSERT_TRUE(WaitForOutput(FBoard, FSeen, " 0D\n")) << FSeen.toStdString();
+  EXPECT_TRUE(FSeen.contains("@000002 from the board, 2 bytes: 41 0D\n") ||
+              (FSeen.contains("@000002 from the board, 1 byte: 41\n") &&
+               FSeen.contains("@000003 from the board, 1 byte: 0D\n")))
+      << FSeen.toStdString();
 }
 
 TEST_F(TapTest, ADeviceThatGoesAwayIsSaidAndTheMixersSideIsStillDecoded) {
