@@ -1,6 +1,9 @@
 // Which device each serial port number stands for.
 //
-// On Windows port n is the device COMn itself. On POSIX systems the variable
+// On Windows port n is the device COMn itself, and only the COM ports that
+// Windows has are in the table (each found by an open for no access, which
+// reads and changes nothing; one in use by a program counts). On POSIX
+// systems the variable
 // VELQUOR_SERIAL_PORTS, when set, is the whole table: device paths separated
 // by ':', the k-th path standing for port k (an empty entry leaves that number
 // without a device). When it is not set, the table is the serial devices

@@ -1,4 +1,5 @@
-// The port table on Windows: port n is the device COMn itself.
+// The port table on Windows: port n is the device COMn itself, when Windows
+// has such a device.
 #include "platform/port_table.h"
 
 #include <windows.h>
@@ -19,15 +20,31 @@ std::string SystemReason(unsigned long lastError) {
   return text;
 }
 
+std::string PortName(int number) { return "COM" + std::to_string(number); }
+
+// Whether Windows has the device COMn: an open for no access at all, which
+// reads and changes nothing, finds it, or finds it in use by a program. The
+// thread's last error is left as it was.
+bool PortExists(int number) {
+  const DWORD saved = GetLastError();
+  const std::string path = "\\\\.\\" + PortName(number);
+  const HANDLE device =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  const DWORD error = GetLastError();
+  if (device != INVALID_HANDLE_VALUE) CloseHandle(device);
+  SetLastError(saved);
+  return device != INVALID_HANDLE_VALUE || error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace
 
-std::string PortDevicePath(int number) { return number < 1 ? std::string() : "COM" + std::to_string(number); }
+std::string PortDevicePath(int number) { return number >= 1 && PortExists(number) ? PortName(number) : std::string(); }
 
 // Windows names its serial devices itself; there is no folder to scan.
 std::vector<std::string> SerialDevicesIn(const std::string&) { return {}; }
 
 std::string DescribeOpenFailure(int number, unsigned long lastError) {
-  std::string text = PortDevicePath(number) + " could not be opened: ";
+  std::string text = PortName(number) + " could not be opened: ";
   if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
   if (lastError == ERROR_ACCESS_DENIED || lastError == ERROR_SHARING_VIOLATION)
     return text + "it is in use by another program.";
@@ -41,7 +58,7 @@ std::string DescribeReason(unsigned long lastError) {
 }
 
 std::string DescribeLostPort(int number, unsigned long lastError) {
-  std::string text = "The connection to " + PortDevicePath(number) + " was lost: ";
+  std::string text = "The connection to " + PortName(number) + " was lost: ";
   if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
   return text + "the device has gone away (" + SystemReason(lastError) + ").";
 }
