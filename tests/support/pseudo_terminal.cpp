@@ -8,15 +8,12 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "tests/support/deadline.h"
+
 namespace velquor::test {
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-int MillisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
+using Clock = DeadlineClock;
 }  // namespace
 
 PseudoTerminal::PseudoTerminal() {

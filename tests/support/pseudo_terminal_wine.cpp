@@ -9,17 +9,13 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "tests/support/deadline.h"
 #include "tests/support/wine_port_server.h"
 
 namespace velquor::test {
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-int MillisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
+using Clock = DeadlineClock;
 
 // True when the socket has bytes (or its end) within ms milliseconds.
 bool Readable(std::uintptr_t socket, int ms) {
