@@ -40,7 +40,8 @@ std::uintptr_t ConnectToPortServer() {
 }
 
 std::string AskPortServer(std::uintptr_t Socket, const std::string& Request) {
-  const std::string Line = Request + "\n";
+  const char* Token = std::getenv("VELQUOR_WINE_PORT_TOKEN");
+  const std::string Line = std::string(Token ? Token : "") + " " + Request + "\n";
   if (send(static_cast<SOCKET>(Socket), Line.data(), static_cast<int>(Line.size()), 0) != static_cast<int>(Line.size()))
     throw std::runtime_error("the Wine port server went away");
   // Byte by byte, so that nothing after the answer line is taken.

@@ -1,7 +1,8 @@
 // The client side of velquor_wine_ports (tests/wine), the Linux server that
 // makes pseudo-terminals and COM port links for the Windows tests under Wine.
 // The test harness starts it and names its loopback TCP port in the variable
-// VELQUOR_WINE_PORT_SERVER.
+// VELQUOR_WINE_PORT_SERVER and the run's secret, which every request carries,
+// in VELQUOR_WINE_PORT_TOKEN.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,10 @@
 //   "link N PATH\n"  points dosdevices/comN at PATH; answers "ok\n".
 //   "unlink N\n"     removes dosdevices/comN; answers "ok\n".
 //
-// Anything else is answered "error ...\n" and the connection closed.
+// Each request starts with the secret of this run and a blank: the harness
+// puts a random one in VELQUOR_WINE_PORT_TOKEN for the server and the tests,
+// so that no other program on the machine can point the prefix's ports
+// anywhere. Anything else is answered "error ...\n" and the connection closed.
 // Usage: velquor_wine_ports DOSDEVICES_FOLDER. Prints the TCP port on its
 // first line, then serves until its standard input closes.
 #include <arpa/inet.h>
@@ -40,6 +43,7 @@ struct TConnection {
 };
 
 std::string Folder;
+std::string Token;
 
 bool SendAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -78,7 +82,10 @@ bool ParsePort(const std::string& text, std::string& link) {
 }
 
 // Handles the request line; false when the connection ends here.
-bool Serve(TConnection& c, const std::string& line) {
+bool Serve(TConnection& c, const std::string& request) {
+  if (request.size() <= Token.size() || request.compare(0, Token.size() + 1, Token + " ") != 0)
+    return Reply(c.Socket, "error not this run's request\n"), false;
+  const std::string line = request.substr(Token.size() + 1);
   std::string verb = line.substr(0, line.find(' '));
   std::string rest = line.size() > verb.size() ? line.substr(verb.size() + 1) : std::string();
   std::string link;
@@ -142,6 +149,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   Folder = argv[1];
+  if (const char* token = std::getenv("VELQUOR_WINE_PORT_TOKEN")) Token = token;
+  if (Token.size() < 16) {
+    std::fprintf(stderr, "velquor_wine_ports: VELQUOR_WINE_PORT_TOKEN must hold this run's secret\n");
+    return 2;
+  }
   std::signal(SIGPIPE, SIG_IGN);
   int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
