@@ -2,6 +2,8 @@
 // mixer's line sequencer produces, and refuses words of the wrong length.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string_view>
 #include <vector>
 
 #include "board/codec_sampler.h"
@@ -123,6 +125,40 @@ TEST(CodecSampler, LinesKeepTheirLevelsBetweenSequences) {
   EXPECT_EQ(Sampler.Lines(), static_cast<std::uint8_t>(Sequence[19]));
   ApplyAll(Sampler, Sequence.substr(20));
   EXPECT_EQ(Events.Writes, (std::vector<Write>{{0, 4, 0x012}}));
+}
+
+TEST(CodecSampler, ASequenceAtOnceSamplesAsStateByState) {
+  // Sequences taken at once go by blocks of states where no select moves;
+  // they must find what the states one by one find. Random lines, with the
+  // selects held for runs of states so that most blocks are such blocks,
+  // and real writes between them.
+  std::mt19937 Random(13);
+  std::string Sequence;
+  for (int Round = 0; Round < 400; ++Round) {
+    const int Select = static_cast<int>(Random() % 4) << 2;
+    const int Run = static_cast<int>(Random() % 40);
+    for (int i = 0; i < Run; ++i) Sequence += static_cast<char>(0x80 | Select | static_cast<int>(Random() % 4));
+    if (Round % 5 == 0)
+      Sequence += RegisterWrite(static_cast<std::uint8_t>(Random() % 2), static_cast<std::uint8_t>(Random() % 128),
+                                static_cast<std::uint16_t>(Random() % 512));
+  }
+  Recorder OneByOne;
+  TCodecSampler ByState(OneByOne);
+  ApplyAll(ByState, Sequence, 7);
+
+  Recorder AtOnce;
+  TCodecSampler ByPieces(AtOnce);
+  for (std::size_t At = 0; At < Sequence.size();) {
+    const std::size_t Piece = std::min<std::size_t>(1 + Random() % 70, Sequence.size() - At);
+    ByPieces.Apply(std::string_view(Sequence).substr(At, Piece), 7 + At);
+    At += Piece;
+    EXPECT_EQ(ByPieces.Lines(), static_cast<std::uint8_t>(Sequence[At - 1]) & 0xF) << At;
+  }
+  EXPECT_GT(OneByOne.Writes.size(), 30u);
+  EXPECT_GT(OneByOne.Errors.size(), 100u);
+  EXPECT_EQ(AtOnce.Writes, OneByOne.Writes);
+  EXPECT_EQ(AtOnce.Offsets, OneByOne.Offsets);
+  EXPECT_EQ(AtOnce.Errors, OneByOne.Errors);
 }
 
 }  // namespace
