@@ -15,6 +15,21 @@ constexpr std::uint8_t LineStateMask = 0x0F;
 bool IsLineStateByte(std::uint8_t Byte) { return (Byte & ~LineStateMask) == LineStateMark; }
 bool IsLineStateChar(char Byte) { return IsLineStateByte(static_cast<std::uint8_t>(Byte)); }
 
+// Length of the run of line states at the start of Bytes. Codec frames are
+// long runs of them, checked eight bytes at a time while all eight are.
+std::size_t LineStateRun(std::string_view Bytes) {
+  constexpr std::size_t WordBytes = sizeof(std::uint64_t);
+  constexpr std::uint64_t EachByte = 0x0101010101010101ull;
+  std::size_t Run = 0;
+  for (; Bytes.size() - Run >= WordBytes; Run += WordBytes) {
+    std::uint64_t Word;
+    std::memcpy(&Word, Bytes.data() + Run, WordBytes);
+    if (((Word & (EachByte * static_cast<std::uint8_t>(~LineStateMask))) ^ (EachByte * LineStateMark)) != 0) break;
+  }
+  while (Run < Bytes.size() && IsLineStateChar(Bytes[Run])) ++Run;
+  return Run;
+}
+
 std::string At(std::uint64_t Offset) { return std::to_string(Offset); }
 
 // Length of the run of bytes before the first 0x1B in Bytes (all of it when there is none).
@@ -64,8 +79,8 @@ std::size_t TStreamDecoder::TakeWholeFrames(std::string_view Bytes) {
       FrameEnd = Mark + 2;
     } else if (IsLineStateChar(Frame[1])) {
       const char* const LineStates = Frame + 1;
-      const char* const Room = LineStates + std::min<std::ptrdiff_t>(End - LineStates, MaxLineStates);
-      const char* const Last = std::find_if_not(LineStates, Room, IsLineStateChar);
+      const auto Room = static_cast<std::size_t>(std::min<std::ptrdiff_t>(End - LineStates, MaxLineStates));
+      const char* const Last = LineStates + LineStateRun(std::string_view(LineStates, Room));
       if (Last == End || static_cast<std::uint8_t>(*Last) != CodecEndByte) break;
       FListener.OnCodecFrame(FOffset, std::string_view(LineStates, static_cast<std::size_t>(Last - LineStates)));
       FrameEnd = Last + 1;
@@ -98,7 +113,7 @@ std::size_t TStreamDecoder::TakePayloadRun(std::string_view Bytes) {
 std::size_t TStreamDecoder::TakeLineStateRun(std::string_view Bytes) {
   // As with payload bytes, the line state beyond the room goes to Step.
   const std::string_view Room = Bytes.substr(0, MaxLineStates - FLineStates.size());
-  const auto Run = static_cast<std::size_t>(std::find_if_not(Room.begin(), Room.end(), IsLineStateChar) - Room.begin());
+  const std::size_t Run = LineStateRun(Room);
   FLineStates.append(Room.data(), Run);
   return Advance(Run);
 }
