@@ -138,7 +138,11 @@ struct TBoardModel::TCommandFault {
   }
 };
 
-TBoardModel::TBoardModel() : FDecoder(*this), FSampler(*this) { FCoefficientEntries.fill(FState.Coefficients.end()); }
+TBoardModel::TBoardModel() : FDecoder(*this), FSampler(*this) {
+  FCoefficientEntries.fill(FState.Coefficients.end());
+  for (std::size_t Codec = 0; Codec < FRegisterEntries.size(); ++Codec)
+    FRegisterEntries[Codec].fill(FState.CodecRegisters[Codec].end());
+}
 
 TBoardModel::~TBoardModel() = default;
 
@@ -152,17 +156,26 @@ void TBoardModel::Feed(std::string_view Bytes) { FDecoder.Feed(Bytes); }
 void TBoardModel::Finish() { FDecoder.Finish(); }
 
 void TBoardModel::OnCommandFrame(std::uint64_t Offset, std::string_view Payload) {
+  // Most of the stream is these frames, understood and told to no one: the
+  // texts are made apart, so that this path stays short.
   ++FState.CommandFrames;
   TCommandEffect Effect;
   TCommandFault Fault;
-  if (!ApplyCommand(Payload, Effect, Fault)) {
-    if (CountError())
-      RecordError({Offset, "command frame of " + std::to_string(Payload.size()) + " bytes (" + Quote(Payload) +
-                               ") fits no command: " + Fault.Text()});
+  if (!ApplyCommand(Payload, Effect, Fault)) [[unlikely]] {
+    ReportFault(Offset, Payload, Fault);
     return;
   }
   FState.Address = ByteAt(Payload, 0);
-  if (!FObserver) return;
+  if (FObserver) TellFrame(Offset, Effect);
+}
+
+void TBoardModel::ReportFault(std::uint64_t Offset, std::string_view Payload, const TCommandFault& Fault) {
+  if (CountError())
+    RecordError({Offset, "command frame of " + std::to_string(Payload.size()) + " bytes (" + Quote(Payload) +
+                             ") fits no command: " + Fault.Text()});
+}
+
+void TBoardModel::TellFrame(std::uint64_t Offset, const TCommandEffect& Effect) {
   FText.clear();
   Effect.AppendText(FText);
   FObserver->OnFrame(Offset, FText);
@@ -185,7 +198,12 @@ void TBoardModel::OnStreamError(std::uint64_t Offset, const std::string& Message
 }
 
 void TBoardModel::OnRegisterWrite(std::uint64_t, int Codec, int Register, int Value) {
-  FState.CodecRegisters[static_cast<std::size_t>(Codec)][Register] = Value;
+  // As with the coefficients, each register's entry is found once and kept.
+  auto& Registers = FState.CodecRegisters[static_cast<std::size_t>(Codec)];
+  auto& Entry = FRegisterEntries[static_cast<std::size_t>(Codec)][static_cast<std::size_t>(Register)];
+  if (Entry == Registers.end()) [[unlikely]]
+    Entry = Registers.try_emplace(Register).first;
+  Entry->second = Value;
   if (!FObserver) return;
   FCodecWrites += " codec ";
   text_format::AppendDecimal(FCodecWrites, static_cast<std::uint64_t>(Codec));
@@ -299,11 +317,16 @@ void TBoardModel::StoreCoefficient(int Index, std::int32_t Value) {
   // entries are found once and kept (a map's entries never move).
   if (Index >= 0 && Index < static_cast<int>(FCoefficientEntries.size())) {
     auto& Entry = FCoefficientEntries[static_cast<std::size_t>(Index)];
-    if (Entry == FState.Coefficients.end()) Entry = FState.Coefficients.emplace(Index, Value).first;
+    if (Entry == FState.Coefficients.end()) [[unlikely]]
+      Entry = NewCoefficient(Index);
     Entry->second = Value;
     return;
   }
-  FState.Coefficients[Index] = Value;
+  NewCoefficient(Index)->second = Value;
+}
+
+std::map<int, std::int32_t>::iterator TBoardModel::NewCoefficient(int Index) {
+  return FState.Coefficients.try_emplace(Index).first;
 }
 
 bool TBoardModel::CountError() {

@@ -104,6 +104,12 @@ private:
                         TCommandFault& Fault);
   bool ApplyCoefficientIndex(std::uint32_t Word, TCommandEffect& Effect, TCommandFault& Fault);
   void StoreCoefficient(int Index, std::int32_t Value);
+  // The entry of coefficient Index, made when it is not there yet.
+  [[gnu::noinline]] std::map<int, std::int32_t>::iterator NewCoefficient(int Index);
+  // The frame fits no command: counts the error and keeps or tells its text.
+  [[gnu::noinline]] void ReportFault(std::uint64_t Offset, std::string_view Payload, const TCommandFault& Fault);
+  // Tells the observer what the frame did.
+  [[gnu::noinline]] void TellFrame(std::uint64_t Offset, const TCommandEffect& Effect);
   // Counts one more error; true when its text is wanted, because it will be
   // kept or the observer is told. Then RecordError keeps and tells it.
   bool CountError();
@@ -117,6 +123,10 @@ private:
   // The entries of the usual coefficients in FState.Coefficients, once written.
   static constexpr std::size_t KeptCoefficientEntries = 16;
   std::array<std::map<int, std::int32_t>::iterator, KeptCoefficientEntries> FCoefficientEntries;
+  // The entries of every register of both codecs in FState.CodecRegisters,
+  // once written; a register number has the word's bits above the value.
+  static constexpr std::size_t CodecRegisterCount = 1u << (TCodecSampler::WordBits - TCodecSampler::RegisterShift);
+  std::array<std::array<std::map<int, int>::iterator, CodecRegisterCount>, TCodecSampler::CodecCount> FRegisterEntries;
   // The writes of the codec frame being applied, for its description; only
   // gathered while there is an observer.
   std::string FCodecWrites;
