@@ -24,6 +24,9 @@ constexpr const char* kStandardInputName = "<stdin>";
 // A script is a list of commands; anything larger is not one (a device or a
 // wrong file), and is refused before it fills the memory.
 constexpr std::size_t kScriptSizeMax = std::size_t{16} << 20;
+// A script with many wrong lines is most likely no script: the first errors
+// tell what is wrong, the rest are counted.
+constexpr std::size_t kErrorsListed = 100;
 constexpr std::size_t kHelpColumn = 38;
 constexpr std::size_t kHelpWidth = 100;
 
@@ -74,26 +77,36 @@ std::string HelpText() {
   }
   Text << "\n"
           "Exit status: 0 all sent; 2 a wrong command line or script (nothing sent); 3 the port could not be\n"
-          "opened (nothing sent); 4 a write failed (the commands before it were sent); 128 + the signal when\n"
-          "Ctrl+C or SIGTERM stopped the run (after the command under way, the port closed and its settings\n"
-          "put back).\n";
+          "opened (nothing sent); 4 a write failed: to the port (the commands before it were sent) or to\n"
+          "standard output; 128 + the signal when Ctrl+C or SIGTERM stopped the run (after the command under\n"
+          "way, the port closed and its settings put back).\n";
   return Text.str();
 }
 
-bool ReadAll(std::istream& In, std::string& Text) {
-  std::ostringstream Copy;
-  Copy << In.rdbuf();
-  Text = Copy.str();
-  return !In.bad();
+std::string ScriptTooLarge(const std::string& Shown) {
+  return "the script " + Shown + " is larger than 16 MB: not a script";
+}
+
+// The script's text from In, at most kScriptSizeMax bytes. False, Error the
+// reason, when a read fails or the input goes on beyond the limit.
+bool ReadStandardInput(std::istream& In, std::string& Text, std::string& Error) {
+  char Buffer[65536];
+  errno = 0;
+  while (In.read(Buffer, sizeof Buffer) || In.gcount() > 0) {
+    Text.append(Buffer, static_cast<std::size_t>(In.gcount()));
+    if (Text.size() > kScriptSizeMax) {
+      Error = ScriptTooLarge("on standard input");
+      return false;
+    }
+  }
+  if (!In.bad()) return true;
+  Error = std::string("cannot read the script from standard input: ") + std::strerror(errno != 0 ? errno : EIO);
+  return false;
 }
 
 // The script's text, from a file or from In. False, Error the reason.
 bool ReadScript(const std::string& Name, std::istream& In, std::string& Text, std::string& Error) {
-  if (Name == kStandardInput) {
-    if (ReadAll(In, Text) && Text.size() <= kScriptSizeMax) return true;
-    Error = "cannot read the script from standard input";
-    return false;
-  }
+  if (Name == kStandardInput) return ReadStandardInput(In, Text, Error);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(Name.c_str(), "rb"), &std::fclose);
   if (!File) {
     Error = "cannot read the script " + QuotedWord(Name) + ": " + std::strerror(errno);
@@ -104,7 +117,7 @@ bool ReadScript(const std::string& Name, std::istream& In, std::string& Text, st
     const std::size_t Count = std::fread(Buffer, 1, sizeof Buffer, File.get());
     Text.append(Buffer, Count);
     if (Text.size() > kScriptSizeMax) {
-      Error = "the script " + QuotedWord(Name) + " is larger than 16 MB: not a script";
+      Error = ScriptTooLarge(QuotedWord(Name));
       return false;
     }
     if (Count < sizeof Buffer) break;
@@ -125,20 +138,23 @@ bool CommandsOfOptions(const TCtlOptions& Options, std::istream& In, std::vector
   return CommandsOfScript(Name, Text, Commands, Error);
 }
 
-// Every command checked, every error reported: the steps, or false.
+// Every command checked, the first kErrorsListed errors reported and the
+// rest counted: the steps, or false.
 bool CheckAll(const std::vector<TCommandText>& Commands, std::vector<TCtlStep>& Steps, std::ostream& Err) {
-  bool AllGood = true;
+  std::size_t Errors = 0;
   for (const TCommandText& Command : Commands) {
     TCtlStep Step;
     std::string Error;
     if (CheckCommand(Command, Step, Error)) {
       Steps.push_back(std::move(Step));
-    } else {
+    } else if (++Errors <= kErrorsListed) {
       Err << kProgramName << ": " << Error << '\n';
-      AllGood = false;
     }
   }
-  return AllGood;
+  if (Errors > kErrorsListed)
+    Err << kProgramName << ": " << Errors - kErrorsListed << " more wrong "
+        << (Errors - kErrorsListed == 1 ? "command" : "commands") << " not listed\n";
+  return Errors == 0;
 }
 
 }  // namespace

@@ -111,6 +111,44 @@ TEST(CtlCheck, AScriptThatCannotBeReadIsAnError) {
   EXPECT_EQ(Out.str(), "");
 }
 
+TEST(CtlCheck, ManyWrongLinesListTheFirstHundredAndCountTheRest) {
+  struct TCase {
+    int WrongLines;
+    const char* Last;  // the last line on standard error
+  };
+  for (const TCase& Case : {TCase{100, "velquor_ctl: <stdin>:101: 'bad' is not a command"},
+                            TCase{101, "velquor_ctl: 1 more wrong command not listed"},
+                            TCase{5000, "velquor_ctl: 4900 more wrong commands not listed"}}) {
+    std::string Script = "mute on\n";
+    for (int Line = 0; Line < Case.WrongLines; ++Line) Script += "bad\n";
+    std::istringstream In(Script);
+    std::ostringstream Out;
+    std::ostringstream Err;
+    EXPECT_EQ(RunVelquorCtl({"--hex", "--script", "-"}, In, Out, Err), 2);
+    std::vector<std::string> Lines;
+    std::istringstream Listed(Err.str());
+    for (std::string Line; std::getline(Listed, Line);) Lines.push_back(Line);
+    EXPECT_EQ(Lines.size(), Case.WrongLines > 100 ? 101u : 100u) << Case.WrongLines;
+    ASSERT_FALSE(Lines.empty());
+    EXPECT_EQ(Lines.back().rfind(Case.Last, 0), 0u) << Lines.back();
+    EXPECT_EQ(Out.str(), "");
+  }
+}
+
+TEST(CtlCheck, AScriptOnStandardInputOver16MBIsRefused) {
+  // One comment line, so that the check of the lines costs nothing.
+  const auto Script = [](std::size_t Size) { return "#" + std::string(Size - 1, ' '); };
+  std::istringstream In(Script((std::size_t{16} << 20) + 1));
+  std::ostringstream Out;
+  std::ostringstream Err;
+  EXPECT_EQ(RunVelquorCtl({"--hex", "--script", "-"}, In, Out, Err), 2);
+  EXPECT_EQ(Err.str(), "velquor_ctl: the script on standard input is larger than 16 MB: not a script\n");
+  std::istringstream Limit(Script(std::size_t{16} << 20));
+  Err.str("");
+  EXPECT_EQ(RunVelquorCtl({"--hex", "--script", "-"}, Limit, Out, Err), 0);
+  EXPECT_EQ(Err.str(), "");
+}
+
 TEST(CtlCheck, HelpListsEveryCommandAndVersionNamesTheProgram) {
   std::istringstream In;
   std::ostringstream Out;

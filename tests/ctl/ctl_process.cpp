@@ -20,4 +20,12 @@ TCtlRun RunCtl(const QStringList& Arguments, const QByteArray& Input) {
   return FinishCtl(Ctl);
 }
 
+TCtlRun RunCtlRedirected(const QString& Redirections, const QStringList& Arguments) {
+  QProcess Shell;
+  // $0 is the program, "$@" its arguments: nothing of them is read as shell text.
+  Shell.start("/bin/sh", QStringList{"-c", "exec \"$0\" \"$@\" " + Redirections, VELQUOR_CTL_BIN} + Arguments);
+  if (!Shell.waitForStarted()) return {};
+  return FinishCtl(Shell);
+}
+
 }  // namespace velquor::test
