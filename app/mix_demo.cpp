@@ -15,6 +15,7 @@
 #include "app/gain_law.h"
 #include "app/mixer_program.h"
 #include "app/track_bar.h"
+#include "app/window_title.h"
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
 #include "platform/port_table.h"
@@ -119,7 +120,7 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::CreateControls() {
   setObjectName("frmMain");
-  setWindowTitle("Velquor Mixer Demo");
+  UpdateTitle();
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
@@ -200,17 +201,21 @@ void TfrmMain::FormCreate() {
   FComBase = std::make_unique<TFPGACOMBase>();
   // Once, after the event whose write found the device gone or stalled.
   FComBase->Port().OnLost = [this](TSimple232*, std::uint8_t Number, unsigned long Reason) {
-    QMessageBox::warning(this, windowTitle(),
+    FTitleParts.PortNumber.reset();
+    UpdateTitle();
+    QMessageBox::warning(this, kMixerProgramName,
                          QString::fromStdString(platform::DescribeLostPort(Number, Reason)) + kWithoutBoard);
   };
   int PortNumber = kPresetPort;
   int BaudRate = DefaultBaudRate;
   if (SelectComPort(PortNumber, BaudRate) && !FComBase->Connect(static_cast<std::uint8_t>(PortNumber))) {
     // The user chose a port and expects a board there: say why there is none.
-    QMessageBox::warning(this, windowTitle(),
+    QMessageBox::warning(this, kMixerProgramName,
                          QString::fromStdString(platform::DescribeOpenFailure(PortNumber, win32::GetLastError())) +
                              kWithoutBoard);
   }
+  if (FComBase->Port().IsOpen()) FTitleParts.PortNumber = PortNumber;
+  UpdateTitle();
   FProcessor = std::make_unique<TFPGAVelquor>(FComBase.get());
   FProcessor->SetAddress(kProcessorAddress);
   FProcessor->InitCodecs();
@@ -219,6 +224,8 @@ void TfrmMain::FormCreate() {
   SendAllCoefficients();
   FCreateTick = FTickSource();
 }
+
+void TfrmMain::UpdateTitle() { setWindowTitle(MixerWindowTitle(FTitleParts)); }
 
 void TfrmMain::tbCh1Change(QObject* Sender) {
   if (FCreateTick) {

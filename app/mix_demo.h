@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/window_title.h"
+
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -49,6 +51,8 @@ private:
   void SetMonitorSource(std::uint8_t Index, bool Selected);
   void LoadMixerProgram();
   void WriteAllLabels();
+  // The title from FTitleParts: the link's state, the scene.
+  void UpdateTitle();
   // The Mute button's description for screen readers: what a click does now.
   void DescribeMute();
 
@@ -79,6 +83,7 @@ private:
   QLabel* lbMon = nullptr;
 
   TTickSource FTickSource;
+  TMixerTitleParts FTitleParts;
   // The user's decimal separator, read once: the labels are made with it.
   QString FDecimalPoint;
   // The level that each dB label's text was made from, lbCh1 to lbMon; none

@@ -1,6 +1,7 @@
 // The mixer window on the offscreen platform, with COM1 a real
 // pseudo-terminal: what each control and the start-up put on the wire.
 #include "app/mix_demo.h"
+#include "app/window_title.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -24,6 +25,21 @@ void InPortDialog(std::function<void(TfrmComSelect&)> act) {
     ASSERT_NE(form, nullptr) << "the first modal window is not the port dialog";
     act(*form);
   });
+}
+
+TEST(MixerWindowTitleTest, TheTitleNamesTheLinkThenTheSceneWithItsUnsavedMark) {
+  struct {
+    TMixerTitleParts parts;
+    const char* title;
+  } const cases[] = {
+      {{1, {}, false}, "Velquor Mixer Demo - COM1"},
+      {{9, {}, true}, "Velquor Mixer Demo - COM9"},
+      {{std::nullopt, {}, false}, "Velquor Mixer Demo - no board"},
+      {{1, "bring-up.vq", false}, "Velquor Mixer Demo - COM1 - bring-up.vq"},
+      {{1, "bring-up.vq", true}, "Velquor Mixer Demo - COM1 - bring-up.vq*"},
+      {{std::nullopt, "bring-up.vq", true}, "Velquor Mixer Demo - no board - bring-up.vq*"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MixerWindowTitle(c.parts).toStdString(), c.title);
 }
 
 TEST_F(MixerWindowTest, StartupSendsCodecFramesProgramAndSevenRounds) {
@@ -160,6 +176,7 @@ TEST_F(MixerWindowTest, StartupOpensThePortChosenInTheDialog) {
   EXPECT_EQ(wire.size(), 2 * 585 + 180 + 7 * 288u);
   EXPECT_EQ(wire.substr(1350), StartupRounds());
   EXPECT_EQ(Wire(), "") << "bytes reached COM1, which was not chosen";
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM3");
 }
 
 TEST_F(MixerWindowTest, CancelSendsNothingAndTheWindowStillWorks) {
@@ -171,19 +188,23 @@ TEST_F(MixerWindowTest, CancelSendsNothingAndTheWindowStillWorks) {
   EXPECT_EQ(Label("lbCh1"), ExpectedLabel("-6.0 dB"));
   EXPECT_EQ(Wire(), "");
   EXPECT_EQ(ComHandle, win32::kInvalidHandle);
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - no board");
 }
 
 TEST_F(MixerWindowTest, APortThatCannotBeOpenedIsExplainedThenTheWindowWorks) {
   ScopedPortTable table({"/nonexistent/ttyUSB0"});
-  std::string message;
+  std::string message, title;
   {
     TStartupAnswerer answerer;
     CreateWindow();
     EXPECT_TRUE(answerer.Answers().DialogShown);
     message = answerer.Answers().Message;
+    title = answerer.Answers().MessageTitle;
   }
   EXPECT_NE(message.find("COM1"), std::string::npos) << message;
   EXPECT_NE(message.find(ShownDevice(1, "/nonexistent/ttyUSB0")), std::string::npos) << message;
+  EXPECT_EQ(title, "Velquor Mixer Demo");
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - no board");
   FWindow->show();
   auto* mute = Control<QPushButton>("btMute");
   QTest::mouseClick(mute, Qt::LeftButton);
@@ -198,7 +219,7 @@ struct ControlCase {
 
 TEST_F(MixerWindowTest, TheWindowShowsEveryControlAsDesigned) {
   StartMixer();
-  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo");
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1");
   EXPECT_EQ(FWindow->size(), QSize(337, 265));
   EXPECT_EQ(FWindow->minimumSize(), FWindow->maximumSize());
   const ControlCase controls[] = {

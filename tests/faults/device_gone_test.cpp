@@ -121,6 +121,7 @@ TEST_P(DeviceGoneWindowTest, TheWindowKeepsWorking) {
   }
   ASSERT_TRUE(drain->WaitQuiet(kQuietMs, kQuietTotalMs));
   ASSERT_EQ(drain->Take().size(), kStartupBytes);
+  EXPECT_EQ(session->Window().windowTitle(), "Velquor Mixer Demo - COM1");
   TakeAway(linked, c, drain);
 
   auto* slider = session->Control<QSlider>("tbCh1");
@@ -144,8 +145,12 @@ TEST_P(DeviceGoneWindowTest, TheWindowKeepsWorking) {
     EXPECT_NE(told.find("COM1 (" + linked.Path + ")"), std::string::npos) << told;
     EXPECT_NE(told.find("was lost"), std::string::npos) << told;
     EXPECT_NE(told.find("without a board until you start it again"), std::string::npos) << told;
+    EXPECT_EQ(user.Answers().MessageTitle, "Velquor Mixer Demo");
     EXPECT_EQ(ComHandle, win32::kInvalidHandle);
   }
+  // The title tells at a glance whether a board is still reached.
+  EXPECT_EQ(session->Window().windowTitle(),
+            c.WritesStillArrive ? "Velquor Mixer Demo - COM1" : "Velquor Mixer Demo - no board");
   EXPECT_EQ(slider->value(), 168);
   EXPECT_EQ(session->Control<QLabel>("lbCh1")->text(), LevelLabel(LevelOfPosition(168)));
   EXPECT_EQ(mute->text(), "Unmute");

@@ -53,7 +53,7 @@ dialog=$(find_window "Select COM Port") || true
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape
 
-window=$(find_window "Velquor Mixer Demo") || true
+window=$(find_window "Velquor Mixer Demo - no board") || true
 [ -n "$window" ] || fail "no mixer window after Escape; the mixer said: $(cat "$log")"
 kill -0 "$mixer" 2>/dev/null || fail "the mixer ended: $(cat "$log")"
 if xdotool search --onlyvisible --name "^Select COM Port\$" >/dev/null; then fail "the port dialog is still shown"; fi

@@ -37,6 +37,7 @@ void TStartupAnswerer::AnswerModal() {
     dialog->btOK->click();
   } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     FAnswers.Message = box->text().toStdString();
+    FAnswers.MessageTitle = box->windowTitle().toStdString();
     ++FAnswers.MessagesShown;
     box->accept();
   }

@@ -22,6 +22,7 @@ struct TStartupAnswers {
   bool DialogShown = false;
   std::string ListedPorts;  // the dialog's items, "COM1,COM3"; empty when none
   std::string Message;      // the text of the last message box; empty when none
+  std::string MessageTitle;  // the title of the last message box
   int MessagesShown = 0;    // how many message boxes were answered
 };
 
