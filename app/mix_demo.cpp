@@ -11,13 +11,13 @@
 #include <QSlider>
 #include <chrono>
 
-#include "app/coefficient_map.h"
-#include "app/gain_law.h"
-#include "app/mixer_program.h"
 #include "app/track_bar.h"
 #include "app/window_title.h"
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
+#include "mixer/coefficient_map.h"
+#include "mixer/gain_law.h"
+#include "mixer/mixer_commands.h"
 #include "platform/port_table.h"
 #include "platform/win32_serial.h"
 #include "serial/comselect.h"
@@ -28,12 +28,6 @@ namespace {
 constexpr int kClientWidth = 337;
 constexpr int kClientHeight = 265;
 constexpr int kFontPixelHeight = 11;
-constexpr std::uint8_t kProcessorAddress = 0xF1;
-// Where start-up puts every slider: level 0.834, so the board receives
-// +0.048 dB (coefficient 0x01016B2A, a hair above unity) while the label,
-// rounded to a tenth, reads "0.0 dB". No position gives exactly 0 dB: the
-// nearest are 166 and 167 (-0.024 dB), and the window was designed on 166.
-constexpr int kStartupPosition = 166;
 constexpr int kPresetPort = 1;
 // The track bars' geometry; each dB label is centred under its track bar, as
 // wide as the widest text ("-10.0 dB", "-60,0 dB") needs in the condensed
@@ -217,7 +211,7 @@ void TfrmMain::FormCreate() {
   if (FComBase->Port().IsOpen()) FTitleParts.PortNumber = PortNumber;
   UpdateTitle();
   FProcessor = std::make_unique<TFPGAVelquor>(FComBase.get());
-  FProcessor->SetAddress(kProcessorAddress);
+  FProcessor->SetAddress(mixer::kProcessorAddress);
   FProcessor->InitCodecs();
   LoadMixerProgram();
   for (TTrackBar* slider : {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon}) slider->setValue(kStartupPosition);
@@ -232,11 +226,13 @@ void TfrmMain::tbCh1Change(QObject* Sender) {
     const std::int64_t sinceStartup = FTickSource() - *FCreateTick;
     if (sinceStartup >= -kGuardMs && sinceStartup <= kGuardMs) return;
   }
-  const std::pair<TTrackBar*, float*> levels[] = {{tbCh1, &FLevelCh1}, {tbCh2, &FLevelCh2}, {tbCh3, &FLevelCh3},
-                                                {tbCh4, &FLevelCh4}, {tbSum, &FLevelSum}, {tbMon, &FLevelMon}};
-  for (auto [slider, level] : levels) {
+  const std::pair<TTrackBar*, TMixerOutput> outputs[] = {
+      {tbCh1, TMixerOutput::Ch1}, {tbCh2, TMixerOutput::Ch2}, {tbCh3, TMixerOutput::Ch3},
+      {tbCh4, TMixerOutput::Ch4}, {tbSum, TMixerOutput::Sum}, {tbMon, TMixerOutput::Mon}};
+  // The level law makes the stored level of the position alone.
+  for (auto [slider, output] : outputs) {
     if (Sender == slider) {
-      *level = LevelOfPosition(slider->value());
+      FState.Position(output) = slider->value();
       break;
     }
   }
@@ -245,12 +241,13 @@ void TfrmMain::tbCh1Change(QObject* Sender) {
 }
 
 void TfrmMain::WriteAllLabels() {
-  const std::pair<QLabel*, float> labels[] = {{lbCh1, FLevelCh1}, {lbCh2, FLevelCh2}, {lbCh3, FLevelCh3},
-                                              {lbCh4, FLevelCh4}, {lbSum, FLevelSum}, {lbMon, FLevelMon}};
+  QLabel* const labels[] = {lbCh1, lbCh2, lbCh3, lbCh4, lbSum, lbMon};
+  static_assert(std::size(labels) == kMixerOutputCount);
   // A label's text follows from its level alone, so only a label whose
   // level differs from the one it shows needs its text made again.
   for (std::size_t column = 0; column < std::size(labels); ++column) {
-    auto [label, level] = labels[column];
+    QLabel* const label = labels[column];
+    const float level = FState.Level(kMixerOutputs[column]);
     if (FLabelLevels[column] == level) continue;
     label->setText(LevelLabel(level, FDecimalPoint));
     FLabelLevels[column] = level;
@@ -264,7 +261,8 @@ void TfrmMain::DescribeMute() {
 void TfrmMain::btMuteClick() {
   btMute->setText(btMute->text() == "Mute" ? "Unmute" : "Mute");
   DescribeMute();
-  FProcessor->SetMute(btMute->text() == "Unmute");
+  FState.Muted = btMute->text() == "Unmute";
+  FProcessor->SetMute(FState.Muted);
 }
 
 void TfrmMain::btResetClick() { LoadMixerProgram(); }
@@ -278,38 +276,13 @@ void TfrmMain::rbMon1Click(QObject* Sender) {
       {rbMonMix, kMonitorSourceMix}};
   for (auto [button, source] : sources) {
     if (Sender == button) {
-      FMonitorSource = source;
+      FState.MonitorSource = source;
       break;
     }
   }
   SendAllCoefficients();
 }
 
-void TfrmMain::SendAllCoefficients() {
-  SetGainDb(kCoefCh1Gain, GainDbOfLevel(FLevelCh1));
-  SetGainDb(kCoefCh2Gain, GainDbOfLevel(FLevelCh2));
-  SetGainDb(kCoefCh3Gain, GainDbOfLevel(FLevelCh3));
-  SetGainDb(kCoefCh4Gain, GainDbOfLevel(FLevelCh4));
-  SetMonitorSource(kCoefMonitorCh1, FMonitorSource == kMonitorSourceCh1);
-  SetMonitorSource(kCoefMonitorCh2, FMonitorSource == kMonitorSourceCh2);
-  SetMonitorSource(kCoefMonitorCh3, FMonitorSource == kMonitorSourceCh3);
-  SetMonitorSource(kCoefMonitorCh4, FMonitorSource == kMonitorSourceCh4);
-  SetMonitorSource(kCoefMonitorMix, FMonitorSource == kMonitorSourceMix);
-  SetGainDb(kCoefSumGain, GainDbOfLevel(FLevelSum));
-  SetGainDb(kCoefSumGain2, GainDbOfLevel(FLevelSum));
-  SetGainDb(kCoefMonitorGain, GainDbOfLevel(FLevelMon));
-}
+void TfrmMain::SendAllCoefficients() { mixer::SendAllCoefficients(*FProcessor, FState); }
 
-void TfrmMain::SetGainDb(std::uint8_t Index, float GainDb) {
-  FProcessor->WriteCoefficient(Index, CoefficientOfGainDb(GainDb));
-}
-
-void TfrmMain::SetMonitorSource(std::uint8_t Index, bool Selected) {
-  FProcessor->WriteCoefficient(Index, Selected ? kCoefficientOne : kCoefficientOff);
-}
-
-void TfrmMain::LoadMixerProgram() {
-  FProcessor->BeginProgram(MixerProgramStart);
-  for (std::uint32_t word : MixerProgramImage) FProcessor->ProgramWord(word);
-  FProcessor->EndProgram();
-}
+void TfrmMain::LoadMixerProgram() { mixer::LoadMixerProgram(*FProcessor); }

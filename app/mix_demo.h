@@ -1,8 +1,9 @@
 // The mixer's one window, frmMain. Its creation runs the whole start-up
 // (port choice, processor address, codec set-up, program upload, initial
 // gains) before it is shown; afterwards each control becomes processor
-// commands. The window holds the mixer's whole state: six slider levels, the
-// monitor source, and the mute state, which is the Mute button's caption.
+// commands. The window holds the mixer's whole state (TMixerState): where
+// each slider last moved to, the monitor source, and the mute state, which
+// the Mute button's caption shows.
 #pragma once
 
 #include <QString>
@@ -14,6 +15,7 @@
 #include <optional>
 
 #include "app/window_title.h"
+#include "mixer/mixer_state.h"
 
 class QLabel;
 class QPushButton;
@@ -33,6 +35,9 @@ public:
   explicit TfrmMain(TTickSource TickSource = &TfrmMain::SteadyMilliseconds, QWidget* Parent = nullptr);
   ~TfrmMain() override;
 
+  // The state that the window last sent (or, before start-up ends, is sending).
+  const TMixerState& State() const { return FState; }
+
 protected:
   void showEvent(QShowEvent* Event) override;
 
@@ -47,8 +52,6 @@ private:
   void tbCh1Change(QObject* Sender);
 
   void SendAllCoefficients();
-  void SetGainDb(std::uint8_t Index, float GainDb);
-  void SetMonitorSource(std::uint8_t Index, bool Selected);
   void LoadMixerProgram();
   void WriteAllLabels();
   // The title from FTitleParts: the link's state, the scene.
@@ -91,13 +94,8 @@ private:
   std::array<std::optional<float>, 6> FLabelLevels;
   std::unique_ptr<TFPGACOMBase> FComBase;
   std::unique_ptr<TFPGAVelquor> FProcessor;  // declared after FComBase: freed first
-  float FLevelCh1 = 0.0f;
-  float FLevelCh2 = 0.0f;
-  float FLevelCh3 = 0.0f;
-  float FLevelCh4 = 0.0f;
-  float FLevelSum = 0.0f;
-  float FLevelMon = 0.0f;
-  std::int32_t FMonitorSource = 0;
+  // The sliders' stored levels (as positions), the monitor source and mute.
+  TMixerState FState;
   // Recorded at the end of start-up; until then the slider guard is off.
   std::optional<std::int64_t> FCreateTick;
 };

@@ -1,12 +1,13 @@
 // The processor link of the benchmarks: TFPGACOMBase connected to a drained
 // pseudo-terminal as COM1 and TFPGAVelquor addressed as the mixer addresses
-// it, plus the two sends the mixer makes most: a coefficient round and the
-// program load. Relies on the link and the gain law as the window uses them.
+// it, plus the round the mixer sends most. The program load and the
+// address are the mixer's own (mixer/mixer_commands.h).
 #pragma once
 
 #include "bench/drained_port.h"
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
+#include "mixer/mixer_commands.h"
 
 namespace velquor::bench {
 
@@ -15,8 +16,6 @@ namespace velquor::bench {
 constexpr std::uint64_t kRoundBytes = 288;
 constexpr int kStartupRounds = 7;
 constexpr std::uint64_t kStartupBytes = 2 * 585 + 180 + kStartupRounds * kRoundBytes;
-// Where the window puts every slider at start-up.
-constexpr int kStartupPosition = 166;
 
 struct TBenchLink {
   // Keep decides whether the far end keeps the bytes (Port.Take) or counts them.
@@ -31,7 +30,5 @@ struct TBenchLink {
 // The twelve coefficient writes of a round, every gain at the level of slider
 // Position and no monitor source chosen.
 void SendRound(TFPGAVelquor& Processor, int Position);
-// The program-load frame of the mixing program.
-void SendProgram(TFPGAVelquor& Processor);
 
 }  // namespace velquor::bench

@@ -37,11 +37,11 @@ std::string CaptureSession() {
   TBenchLink link(true);
   TFPGAVelquor& processor = link.Processor;
   processor.InitCodecs();
-  SendProgram(processor);
+  mixer::LoadMixerProgram(processor);
   for (int round = 0; round < kStartupRounds; ++round) SendRound(processor, kFirstPosition + round * kPositionStep);
   processor.SetMute(true);
   processor.SetMute(false);
-  SendProgram(processor);
+  mixer::LoadMixerProgram(processor);
   return link.Port.Take();
 }
 

@@ -26,7 +26,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "app/coefficient_map.h"
+#include "mixer/coefficient_map.h"
 #include "app/mix_demo.h"
 #include "bench/bench_link.h"
 #include "serial/simple232.h"
@@ -147,7 +147,7 @@ void BM_StartupStream(benchmark::State& State) {
   const std::uint64_t before = link.Port.SettledBytes();
   for (auto _ : State) {
     link.Processor.InitCodecs();
-    SendProgram(link.Processor);
+    mixer::LoadMixerProgram(link.Processor);
     for (int round = 0; round < kStartupRounds; ++round) SendRound(link.Processor, kStartupPosition);
   }
   if (link.Port.SettledBytes() - before != State.iterations() * kStartupBytes)

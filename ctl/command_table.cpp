@@ -3,29 +3,27 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/coefficient_map.h"
-#include "app/gain_law.h"
-#include "app/mixer_program.h"
 #include "ctl/ctl_values.h"
 #include "ctl/hex_text.h"
 #include "ctl/word_text.h"
 #include "link/fpga_velquor.h"
+#include "mixer/coefficient_map.h"
+#include "mixer/gain_law.h"
+#include "mixer/mixer_commands.h"
 
 namespace {
 
 using TArguments = std::vector<std::string>;  // the words after the command word
 using TBuild = bool (*)(const TArguments& Arguments, TCtlStep& Step, std::string& Error);
 
-// The gain outputs and the coefficients that carry each: the sum has two,
-// always written with the same value.
+// The gain outputs by their words.
 struct TOutput {
   const char* Word;
-  std::vector<std::uint8_t> Coefficients;
+  TMixerOutput Output;
 };
 const TOutput kOutputs[] = {
-    {"ch1", {kCoefCh1Gain}}, {"ch2", {kCoefCh2Gain}},
-    {"ch3", {kCoefCh3Gain}}, {"ch4", {kCoefCh4Gain}},
-    {"sum", {kCoefSumGain, kCoefSumGain2}}, {"mon", {kCoefMonitorGain}},
+    {"ch1", TMixerOutput::Ch1}, {"ch2", TMixerOutput::Ch2}, {"ch3", TMixerOutput::Ch3},
+    {"ch4", TMixerOutput::Ch4}, {"sum", TMixerOutput::Sum}, {"mon", TMixerOutput::Mon},
 };
 constexpr const char* kOutputWords = "ch1, ch2, ch3, ch4, sum or mon";
 constexpr const char* kPositionWord = "pos";
@@ -38,18 +36,6 @@ const TSource kSources[] = {{"1", kMonitorSourceCh1}, {"2", kMonitorSourceCh2}, 
                             {"4", kMonitorSourceCh4}, {"mix", kMonitorSourceMix}, {"off", kMonitorSourceNone}};
 constexpr const char* kSourceWords = "1, 2, 3, 4, mix or off";
 
-// The five monitor-source selectors in the order the mixer writes them, and
-// the source that turns each on.
-struct TSelector {
-  std::uint8_t Coefficient;
-  int Source;
-};
-constexpr TSelector kSelectors[] = {{kCoefMonitorCh1, kMonitorSourceCh1},
-                                    {kCoefMonitorCh2, kMonitorSourceCh2},
-                                    {kCoefMonitorCh3, kMonitorSourceCh3},
-                                    {kCoefMonitorCh4, kMonitorSourceCh4},
-                                    {kCoefMonitorMix, kMonitorSourceMix}};
-
 // ASCII only, so that no locale changes what a command word means.
 std::string Lower(std::string Word) {
   for (char& Character : Word)
@@ -58,19 +44,6 @@ std::string Lower(std::string Word) {
 }
 
 bool IsWord(const std::string& Word, const char* Expected) { return Lower(Word) == Expected; }
-
-// The processor commands behind the table's rows.
-
-void SendProgram(TFPGAVelquor& Processor) {
-  Processor.BeginProgram(MixerProgramStart);
-  for (std::uint32_t Word : MixerProgramImage) Processor.ProgramWord(Word);
-  Processor.EndProgram();
-}
-
-void SendMonitor(TFPGAVelquor& Processor, int Source) {
-  for (const TSelector& Selector : kSelectors)
-    Processor.WriteCoefficient(Selector.Coefficient, Selector.Source == Source ? kCoefficientOne : kCoefficientOff);
-}
 
 // Argument checks shared by the rows.
 
@@ -94,7 +67,7 @@ bool BuildCodecs(const TArguments& Arguments, TCtlStep& Step, std::string& Error
 
 bool BuildProgram(const TArguments& Arguments, TCtlStep& Step, std::string& Error) {
   if (TooMany(Arguments, 0, Error)) return false;
-  Step.Frames = SendProgram;
+  Step.Frames = mixer::LoadMixerProgram;
   return true;
 }
 
@@ -102,7 +75,7 @@ bool BuildInit(const TArguments& Arguments, TCtlStep& Step, std::string& Error) 
   if (TooMany(Arguments, 0, Error)) return false;
   Step.Frames = [](TFPGAVelquor& Processor) {
     Processor.InitCodecs();
-    SendProgram(Processor);
+    mixer::LoadMixerProgram(Processor);
   };
   return true;
 }
@@ -118,7 +91,7 @@ bool GainDbOfArguments(const TArguments& Arguments, float& GainDb, std::string& 
         !ParseWholeNumber(Arguments[2], kSliderPositionMin, kSliderPositionMax, "slider position", Position, Error) ||
         TooMany(Arguments, 3, Error))
       return false;
-    GainDb = GainDbOfLevel(LevelOfPosition(static_cast<int>(Position)));
+    GainDb = mixer::GainDbOfPosition(static_cast<int>(Position));
     return true;
   }
   double Db = 0.0;
@@ -152,9 +125,8 @@ bool BuildGain(const TArguments& Arguments, TCtlStep& Step, std::string& Error) 
   const TOutput* Output = Choice(Arguments, kOutputs, kOutputName, Error);
   float GainDb = 0.0F;
   if (!Output || !GainDbOfArguments(Arguments, GainDb, Error)) return false;
-  const std::int32_t Value = CoefficientOfGainDb(GainDb);
-  Step.Frames = [Coefficients = Output->Coefficients, Value](TFPGAVelquor& Processor) {
-    for (std::uint8_t Coefficient : Coefficients) Processor.WriteCoefficient(Coefficient, Value);
+  Step.Frames = [Chosen = Output->Output, GainDb](TFPGAVelquor& Processor) {
+    mixer::SetOutputGainDb(Processor, Chosen, GainDb);
   };
   return true;
 }
@@ -162,7 +134,7 @@ bool BuildGain(const TArguments& Arguments, TCtlStep& Step, std::string& Error) 
 bool BuildMonitor(const TArguments& Arguments, TCtlStep& Step, std::string& Error) {
   const TSource* Source = Choice(Arguments, kSources, kSourceName, Error);
   if (!Source || TooMany(Arguments, 1, Error)) return false;
-  Step.Frames = [Chosen = Source->Source](TFPGAVelquor& Processor) { SendMonitor(Processor, Chosen); };
+  Step.Frames = [Chosen = Source->Source](TFPGAVelquor& Processor) { mixer::SendMonitorSource(Processor, Chosen); };
   return true;
 }
 

@@ -1,8 +1,8 @@
 // velquor_ctl's commands: each word, its arguments, and the processor
 // commands it stands for. Checking a command turns its words into a step that
 // sends exactly the frames of those commands through the link's
-// TFPGAVelquor, with the mixer's own gain law, coefficient map and program
-// image, so a script's bytes are the mixer's bytes. Checking sends nothing.
+// TFPGAVelquor, through the mixer's own commands (mixer/mixer_commands.h),
+// so a script's bytes are the mixer's bytes. Checking sends nothing.
 #pragma once
 
 #include <chrono>

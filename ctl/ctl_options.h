@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "mixer/mixer_commands.h"
+
 struct TCtlOptions {
   std::string Port = "COM1";                 // --port: COMn, n or a device path
-  std::uint8_t Address = 0xF1;               // --address: the processor's device address
+  std::uint8_t Address = mixer::kProcessorAddress;  // --address: the processor's device address
   std::optional<std::string> Script;         // --script: a file, or - for standard input
   bool Hex = false;                          // --hex: print the bytes, send nothing
   bool Help = false;                         // --help or -h

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/gain_law.h"
+#include "mixer/gain_law.h"
 #include "tests/app/mixer_window.h"
 #include "tests/support/under_wine.h"
 

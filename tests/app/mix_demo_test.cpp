@@ -138,6 +138,24 @@ TEST_F(MixerWindowTest, ChoosingTheMixSetsOnlyItsSelectorAndRecheckingSendsNothi
   EXPECT_EQ(Wire(), Round(Values({kAt166, kAt166, kAt166, kAt166, kAt166, kAt166}, 3)));
 }
 
+TEST_F(MixerWindowTest, TheWindowsStateFollowsWhatItSent) {
+  StartMixer();
+  Wire();
+  TMixerState expected;
+  expected.Positions.fill(166);
+  EXPECT_EQ(FWindow->State(), expected);
+  Control<QSlider>("tbSum")->setValue(250);
+  expected.Position(TMixerOutput::Sum) = 250;
+  QTest::mouseClick(Control<QRadioButton>("rbMon2"), Qt::LeftButton);
+  expected.MonitorSource = kMonitorSourceCh2;
+  EXPECT_EQ(FWindow->State(), expected);
+  EXPECT_EQ(Wire(), Round(Values({kAt166, kAt166, kAt166, kAt166, 8408526, kAt166})) +
+                        Round(Values({kAt166, kAt166, kAt166, kAt166, 8408526, kAt166}, 2)));
+  QTest::mouseClick(Control<QPushButton>("btMute"), Qt::LeftButton);
+  expected.Muted = true;
+  EXPECT_EQ(FWindow->State(), expected);
+}
+
 TEST_F(MixerWindowTest, SliderNotificationsWithin50msOfStartupAreIgnored) {
   StartMixer();
   Wire();

@@ -12,7 +12,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
-#include "app/gain_law.h"
+#include "mixer/gain_law.h"
 #include "tests/app/mixer_window.h"
 
 using namespace velquor::test;

@@ -18,7 +18,7 @@
 #include <ostream>
 #include <unistd.h>
 
-#include "app/gain_law.h"
+#include "mixer/gain_law.h"
 #include "app/mix_demo.h"
 #include "link/fpga_com_base.h"
 #include "serial/simple232.h"

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "app/gain_law.h"
+#include "mixer/gain_law.h"
 #include "link/fpga_com_base.h"
 #include "serial/simple232.h"
 #include "tests/support/far_end.h"

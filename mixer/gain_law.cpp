@@ -1,8 +1,8 @@
-#include "app/gain_law.h"
+#include "mixer/gain_law.h"
 
 #include <cmath>
 
-#include "app/coefficient_map.h"
+#include "mixer/coefficient_map.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The mixing program image word by word, and the rules the board's program
 // follows, so that a mistyped word shows up twice: against the listing and
 // against the rule it breaks.
-#include "app/mixer_program.h"
+#include "mixer/mixer_program.h"
 
 #include <gtest/gtest.h>
 

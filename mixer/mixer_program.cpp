@@ -1,4 +1,4 @@
-#include "app/mixer_program.h"
+#include "mixer/mixer_program.h"
 
 const std::array<std::uint32_t, kMixerProgramWordCount> MixerProgramImage = {
     // Words 1 to 16: eight pairs.

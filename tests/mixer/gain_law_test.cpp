@@ -3,7 +3,7 @@
 // neighbouring single lies nearer" (exact comparisons for the level and the
 // dB value, against powl for the linear gain), and the coefficient is rounded
 // by integer arithmetic on the single's bits.
-#include "app/gain_law.h"
+#include "mixer/gain_law.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/coefficient_map.h"
+#include "mixer/coefficient_map.h"
 
 namespace {
 
