@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/board/board_process.h"
@@ -151,6 +153,83 @@ TEST_F(LiveBoard, AnExistingRecordingIsOverwrittenOnlyWithForce) {
 
   Start({"--record", Record, "--force"});
   EXPECT_TRUE(FileBytes(Record).isEmpty());
+}
+
+// What --record with --force refuses before the board starts: a file that
+// is not a regular one, reached through a link or not, is never created,
+// emptied or waited on.
+TEST_F(LiveBoard, ARecordingGoesToARegularFileOnlyNeverThroughALink) {
+  QTemporaryDir Dir;
+  const QString Target = Dir.filePath("target.bin");
+  QFile File(Target);
+  ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+  File.write("kept");
+  File.close();
+  const std::string Link = Dir.filePath("link.bin").toStdString();
+  const std::string Dangling = Dir.filePath("dangling.bin").toStdString();
+  const std::string Fifo = Dir.filePath("fifo").toStdString();
+  ASSERT_EQ(symlink(Target.toStdString().c_str(), Link.c_str()), 0);
+  ASSERT_EQ(symlink(Dir.filePath("nowhere.bin").toStdString().c_str(), Dangling.c_str()), 0);
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  struct TCase {
+    QStringList Arguments;
+    const char* Reason;
+  };
+  const TCase Cases[] = {
+      {{"--record", QString::fromStdString(Link), "--force"}, "it is a symbolic link"},
+      {{"--record", QString::fromStdString(Link)}, "it is a symbolic link"},
+      {{"--record", QString::fromStdString(Dangling), "--force"}, "it is a symbolic link"},
+      {{"--record", QString::fromStdString(Fifo), "--force"}, "it is not a regular file"},
+      {{"--record", "/dev/null", "--force"}, "it is not a regular file"},
+  };
+  for (const TCase& Case : Cases) {
+    const BoardRun Refused = RunBoard(Case.Arguments);
+    EXPECT_EQ(Refused.Exit, 2) << Case.Arguments.join(' ').toStdString();
+    EXPECT_TRUE(Refused.Out.isEmpty()) << "the board started: " << Refused.Out.toStdString();
+    EXPECT_TRUE(Refused.Err.contains(Case.Reason)) << Refused.Err.toStdString();
+  }
+  EXPECT_EQ(FileBytes(Target), "kept");
+  EXPECT_FALSE(QFile::exists(Dir.filePath("nowhere.bin")));
+}
+
+TEST_F(LiveBoard, ASecondBoardCannotRecordToAFileThatOneRecordsTo) {
+  QTemporaryDir Dir;
+  const QString Record = Dir.filePath("shared.bin");
+  Start({"--record", Record, "--force"});
+  const int Mixer = open(FDevice.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(Mixer, 0);
+  ASSERT_EQ(write(Mixer, "\x55\x1B\x7E", 3), 3);
+  QDeadlineTimer Deadline(10000);
+  while (FileBytes(Record).size() < 3 && !Deadline.hasExpired()) QThread::msleep(20);
+  ASSERT_EQ(FileBytes(Record), "\x55\x1B\x7E");
+
+  const BoardRun Second = RunBoard({"--record", Record, "--force"});
+  EXPECT_EQ(Second.Exit, 2);
+  EXPECT_TRUE(Second.Err.contains("another program is recording to it")) << Second.Err.toStdString();
+  EXPECT_EQ(FileBytes(Record), "\x55\x1B\x7E") << "the second board emptied the first one's recording";
+  close(Mixer);
+}
+
+TEST_F(LiveBoard, ARecordingWhoseFolderIsRemovedIsToldWhenItHappens) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("session"));
+  const QString Record = Dir.filePath("session/mixer.bin");
+  Start({"--record", Record});
+  ASSERT_TRUE(QDir(Dir.filePath("session")).removeRecursively());
+  const int Mixer = open(FDevice.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(Mixer, 0);
+  ASSERT_EQ(write(Mixer, "\x55\x1B\x7E", 3), 3);
+  QByteArray Err;
+  QDeadlineTimer Deadline(10000);
+  while (!Err.contains('\n') && !Deadline.hasExpired()) {
+    FBoard.waitForReadyRead(100);
+    Err += FBoard.readAllStandardError();
+  }
+  EXPECT_TRUE(Err.contains("stopped: the file was deleted")) << Err.toStdString();
+  close(Mixer);
+  FBoard.terminate();
+  ASSERT_TRUE(FBoard.waitForFinished(10000));
+  EXPECT_EQ(FBoard.exitCode(), 6);
 }
 
 }  // namespace
