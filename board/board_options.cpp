@@ -20,6 +20,7 @@ constexpr TOptionSpec Specs[] = {
     {"--trace", nullptr, &TBoardOptions::Trace, nullptr},
     {"--pace", nullptr, &TBoardOptions::Pace, nullptr},
     {"--json", nullptr, &TBoardOptions::Json, nullptr},
+    {"--scene", nullptr, &TBoardOptions::Scene, nullptr},
     {"--force", nullptr, &TBoardOptions::Force, nullptr},
     {"--decode", "FILE", nullptr, &TBoardOptions::DecodePath},
     {"--tap", "DEVICE", nullptr, &TBoardOptions::TapDevice},
@@ -37,6 +38,8 @@ const TOptionSpec* FindSpec(std::string_view Name) {
 std::string CombinationError(const TBoardOptions& Options) {
   const bool Recording = !Options.RecordPath.empty() || !Options.RecordReplyPath.empty();
   if (Options.Json && !Options.Decoding()) return "--json needs --decode FILE";
+  if (Options.Scene && !Options.Decoding()) return "--scene needs --decode FILE (the window saves its state as a scene)";
+  if (Options.Scene && Options.Json) return "--json and --scene each print the final state: choose one";
   if (Options.Decoding() && (Options.Tapping() || Recording || Options.Force))
     return "--decode reads a saved capture; it takes no --tap, --record, --record-reply or --force";
   if (Options.Tapping() && Options.Pace) return "--pace makes no sense with --tap: the real line sets the pace";
@@ -60,7 +63,7 @@ std::string BoardHelpText() {
   return std::string("Usage: ") + ProgramName +
          " [--trace] [--pace] [--record FILE [--force]]\n"
          "       " + ProgramName + " --tap DEVICE [--trace] [--record FILE] [--record-reply FILE] [--force]\n"
-         "       " + ProgramName + " --decode FILE [--json] [--pace]\n"
+         "       " + ProgramName + " --decode FILE [--json | --scene] [--pace]\n"
          "\n"
          "The Velquor board's side of the serial link.\n"
          "\n"
@@ -79,6 +82,9 @@ std::string BoardHelpText() {
          "  --pace               Read no faster than 115200 baud 8N1 allows (11,520 bytes per second);\n"
          "                       not with --tap.\n"
          "  --json               With --decode: print only the final state, as one JSON object.\n"
+         "  --scene              With --decode: print only the final state, as a scene: a velquor_ctl\n"
+         "                       script of gain, monitor and mute commands that sets the same state\n"
+         "                       (a comment line says what a scene cannot carry over).\n"
          "  --record FILE        Write every byte received from the mixer to FILE, as received.\n"
          "  --record-reply FILE  With --tap: write every byte received from DEVICE to FILE.\n"
          "  --force              Let --record and --record-reply overwrite an existing FILE (a regular file,\n"

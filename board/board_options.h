@@ -23,6 +23,7 @@ struct TBoardOptions {
   bool Trace = false;
   bool Pace = false;
   bool Json = false;
+  bool Scene = false;         // --scene: the final state as a scene
   bool Force = false;          // recordings may overwrite existing files
   std::string DecodePath;      // --decode FILE; "-" is standard input
   std::string TapDevice;       // --tap DEVICE

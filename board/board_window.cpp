@@ -1,5 +1,9 @@
 #include "board/board_window.h"
 
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,6 +11,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMessageBox>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -15,6 +21,8 @@
 
 #include "board/board_report.h"
 #include "board/board_roles.h"
+#include "board/board_scene.h"
+#include "velquor_version.h"
 
 namespace {
 
@@ -134,7 +142,35 @@ TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidge
   Layout->addWidget(Grouped("Coefficients", FCoefficients, this), 1);
   Layout->addWidget(Codecs, 1);
   resize(1000, 900);
+
+  auto* SaveAction = new QAction("Save state as scene...", this);
+  SaveAction->setObjectName("saveScene");
+  SaveAction->setShortcut(QKeySequence::Save);
+  connect(SaveAction, &QAction::triggered, this, &TBoardWindow::SaveSceneAs);
+  addAction(SaveAction);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
   Refresh();
+}
+
+bool TBoardWindow::SaveScene(const QString& Path, QString& Error) const {
+  const std::string Header = std::string("velquor_board ") + VELQUOR_VERSION + ": the board's state, saved " +
+                             QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+  const std::string Scene = board_scene::SceneOfState(FModel.State(), Header);
+  QSaveFile File(Path);
+  if (File.open(QIODevice::WriteOnly) && File.write(Scene.data(), static_cast<qint64>(Scene.size())) ==
+                                             static_cast<qint64>(Scene.size()) &&
+      File.commit())
+    return true;
+  Error = QString("Cannot write the scene %1: %2").arg(QDir::toNativeSeparators(Path), File.errorString());
+  return false;
+}
+
+void TBoardWindow::SaveSceneAs() {
+  const QString Path =
+      QFileDialog::getSaveFileName(this, "Save state as scene", "board.vq", "Velquor scenes (*.vq);;All files (*)");
+  if (Path.isEmpty()) return;
+  QString Error;
+  if (!SaveScene(Path, Error)) QMessageBox::warning(this, WindowTitle, Error);
 }
 
 QLabel* TBoardWindow::AddSummaryRow(QFormLayout* Form, const QString& Caption, const QString& Name) {

@@ -5,7 +5,8 @@
 // they come, with a line for how many earlier ones are not shown). In tap
 // mode also the state of the board's line, and a problem with it in plain
 // words. Reads the model only (it asks it to keep the latest errors); relies
-// on board_roles for the wording. Gains follow the user's locale. Qt Widgets.
+// on board_roles for the wording. Gains follow the user's locale. Its context
+// menu saves the state as a scene (board_scene). Qt Widgets.
 #pragma once
 
 #include <QWidget>
@@ -40,6 +41,12 @@ public:
   void ShowBoardLine(const QString& Status);
   // Shows a problem above everything else, in words for the user.
   void ShowProblem(const QString& Problem);
+  // Writes the model's state as a scene to Path (replacing the file whole,
+  // or leaving it as it was). False, Error the reason naming the file.
+  bool SaveScene(const QString& Path, QString& Error) const;
+  // "Save state as scene...": asks for a file and saves; tells the user
+  // when the file cannot be written.
+  void SaveSceneAs();
 
 private:
   QLabel* AddSummaryRow(class QFormLayout* Form, const QString& Caption, const QString& Name);

@@ -9,9 +9,11 @@
 
 #include "board/board_model.h"
 #include "board/board_report.h"
+#include "board/board_scene.h"
 #include "board/board_state_json.h"
 #include "board/read_pacer.h"
 #include "board/trace_printer.h"
+#include "velquor_version.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::F
   // A person watching a terminal sees each frame as it is decoded; a file or
   // a pipe gets the lines in large writes.
   TTracePrinter Trace(Out, isatty(fileno(Out)) == 1);
-  if (!Options.Json) Model.SetObserver(&Trace);
+  if (!Options.Json && !Options.Scene) Model.SetObserver(&Trace);
   std::optional<TReadPacer> Pacer;
   if (Options.Pace) Pacer.emplace();
 
@@ -70,6 +72,9 @@ int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::F
     const QByteArray Json = QJsonDocument(BoardStateJson(Model.State())).toJson(QJsonDocument::Compact);
     std::fwrite(Json.constData(), 1, static_cast<std::size_t>(Json.size()), Out);
     std::fputc('\n', Out);
+  } else if (Options.Scene) {
+    const std::string Header = std::string("velquor_board ") + VELQUOR_VERSION + ": the board's state after " + ShownName(Path);
+    std::fputs(board_scene::SceneOfState(Model.State(), Header).c_str(), Out);
   } else {
     std::fputs("final state:\n", Out);
     std::fputs(board_report::StateReport(Model.State()).c_str(), Out);

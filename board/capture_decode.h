@@ -1,6 +1,7 @@
 // Decodes a saved capture of the mixer's stream, without a window: a line
 // per frame and error, then the final state as text; or, with Json, only the
-// final state as one JSON object. Reads a file, or standard input for "-".
+// final state as one JSON object, or with Scene as a scene. Reads a file, or
+// standard input for "-".
 // Relies on the board model for the decoding and on Qt Core for the JSON.
 #pragma once
 
@@ -9,6 +10,7 @@
 
 struct TDecodeOptions {
   bool Json = false;
+  bool Scene = false;  // only the final state, as a scene (a velquor_ctl script)
   bool Pace = false;  // read no faster than the serial line delivers
 };
 

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   if (Options.Decoding()) {
     TDecodeOptions Decode;
     Decode.Json = Options.Json;
+    Decode.Scene = Options.Scene;
     Decode.Pace = Options.Pace;
     return DecodeCapture(Options.DecodePath, Decode, stdout, stderr);
   }

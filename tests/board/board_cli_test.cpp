@@ -96,6 +96,28 @@ TEST_F(CaptureTest, ACleanCaptureGivesItsStateAsJsonAndExitsZero) {
   EXPECT_EQ(State["errors"].toArray(), QJsonArray());
 }
 
+TEST_F(CaptureTest, TheFinalStateAsASceneIsAScriptOfItsGainsMonitorAndMuteOnly) {
+  const QString Path = Save(Before + Stray + After);
+  const BoardRun Run = RunBoard({"--decode", Path, "--scene"});
+  EXPECT_EQ(Run.Exit, 1) << "the stray bytes are an error, and the scene is printed all the same";
+  EXPECT_TRUE(Run.Err.isEmpty()) << Run.Err.toStdString();
+  // The start-up values: the sliders at 166, 0, 1000, 250, 500 and a monitor
+  // gain above +12 dB; channel 2 on the monitor; muted.
+  const QByteArray Expected = "# velquor_board " VELQUOR_VERSION ": the board's state after " + Path.toUtf8() +
+                              "\n"
+                              "gain ch1 pos 166\n"
+                              "gain ch2 pos 0\n"
+                              "gain ch3 pos 1000\n"
+                              "gain ch4 pos 250\n"
+                              "gain sum pos 500\n"
+                              "# mon: coefficient 11 holds 454761243 (+28.66 dB); the line below writes 66791300 "
+                              "(+12.00 dB)\n"
+                              "gain mon pos 0\n"
+                              "monitor 2\n"
+                              "mute on\n";
+  EXPECT_EQ(QByteArray(Run.Out).replace("\r\n", "\n"), Expected);
+}
+
 TEST_F(CaptureTest, AnErrorInTheMiddleIsReportedAtItsOffsetAndBothSidesAreDecoded) {
   const QString Path = Save(Before + Stray + After);
   const BoardRun Json = RunBoard({"--decode", Path, "--json"});
@@ -189,7 +211,7 @@ TEST(BoardCommandLine, HelpListsTheModesTheOptionsAndTheExitStatuses) {
   const BoardRun Run = RunBoard({"--help"});
   EXPECT_EQ(Run.Exit, 0);
   for (const char* Text : {"--trace", "--decode", "--json", "--pace", "--tap", "--record", "--record-reply", "--force",
-                           "--version", "Exit status", "  5  --tap"})
+                           "--scene", "--version", "Exit status", "  5  --tap"})
     EXPECT_TRUE(Run.Out.contains(Text)) << Text;
 }
 
@@ -211,6 +233,8 @@ TEST(BoardCommandLine, AUsageErrorExitsTwoWithItsReasonAndStartsNothing) {
       {{"--decode="}, "--decode needs FILE"},
       {{"--trace=yes"}, "--trace takes no value"},
       {{"--json"}, "--json needs --decode"},
+      {{"--scene"}, "--scene needs --decode"},
+      {{"--decode", "a.bin", "--scene", "--json"}, "--json and --scene each print the final state"},
       {{"--tap", "/dev/null", "--pace"}, "--pace makes no sense with --tap"},
       {{"--record-reply", "reply.bin"}, "--record-reply needs --tap"},
       {{"--force"}, "--force needs --record"},

@@ -2,7 +2,13 @@
 // platform, fed by what the real link sent.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QtTest/QTest>
@@ -135,6 +141,50 @@ TEST_F(BoardWindowTest, AScheduledRefreshFollowsTheModel) {
   FWindow.ScheduleRefresh();
   EXPECT_EQ(Label("mute"), "not set");  // not yet: refreshes are gathered
   QTRY_COMPARE(Label("mute"), QString("on (output muted)"));
+}
+
+TEST_F(BoardWindowTest, TheContextMenuSavesTheStateAsAScene) {
+  LinkOnPty Link;
+  ASSERT_TRUE(Link.Connected());
+  SendStartUp(Link.Processor());
+  Feed(Link.Take());
+  FWindow.show();
+  QAction* Save = FWindow.findChild<QAction*>("saveScene");
+  ASSERT_NE(Save, nullptr);
+  EXPECT_EQ(Save->text(), "Save state as scene...");
+  EXPECT_TRUE(FWindow.actions().contains(Save));
+  EXPECT_EQ(FWindow.contextMenuPolicy(), Qt::ActionsContextMenu);
+
+  QTemporaryDir Folder;
+  ASSERT_TRUE(Folder.isValid());
+  const QString Path = Folder.filePath("state.vq");
+  bool Asked = false;
+  QTimer::singleShot(0, [&] {
+    auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!Dialog) return;
+    Asked = true;
+    Dialog->selectFile(Path);
+    QMetaObject::invokeMethod(Dialog, "accept");
+  });
+  Save->trigger();
+  ASSERT_TRUE(Asked) << "no file dialog came up";
+  QFile File(Path);
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QByteArray Scene = File.readAll();
+  EXPECT_TRUE(Scene.startsWith("# velquor_board ")) << Scene.toStdString();
+  for (const char* Line : {"\ngain ch1 pos 166\ngain ch2 pos 0\ngain ch3 pos 1000\ngain ch4 pos 250\ngain sum pos 500\n",
+                           "\nmonitor 2\nmute on\n"})
+    EXPECT_TRUE(Scene.contains(Line)) << Line << "\n" << Scene.toStdString();
+}
+
+TEST_F(BoardWindowTest, AFileThatCannotBeWrittenIsNamedInTheReason) {
+  QTemporaryDir Folder;
+  ASSERT_TRUE(Folder.isValid());
+  const QString Path = Folder.filePath("missing/state.vq");
+  QString Error;
+  EXPECT_FALSE(FWindow.SaveScene(Path, Error));
+  EXPECT_TRUE(Error.contains(QDir::toNativeSeparators(Path))) << Error.toStdString();
+  EXPECT_FALSE(QFile::exists(Path));
 }
 
 }  // namespace

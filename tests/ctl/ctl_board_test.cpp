@@ -88,4 +88,38 @@ TEST(CtlOnTheBoard, TheBoardsDecoderReadsBackTheStateTheScriptAskedFor) {
   EXPECT_EQ(Codecs[1].toObject()["registers"].toObject()["9"].toInt(), 1);
 }
 
+// The bytes velquor_ctl sends for Script (on standard input) to a line of its own.
+std::string BytesOfScript(const QByteArray& Script) {
+  PseudoTerminal Line;
+  const TCtlRun Run = RunCtl({"--port", QString::fromStdString(Line.DevicePath()), "--script", "-"}, Script);
+  EXPECT_EQ(Run.Exit, 0) << Run.Err.toStdString();
+  return Line.ReadUntilQuiet(200);
+}
+
+QJsonObject DecodedState(const std::string& Bytes) {
+  const BoardRun Decoded = RunBoard({"--decode", "-", "--json"}, QByteArray::fromStdString(Bytes));
+  EXPECT_EQ(Decoded.Exit, 0) << Decoded.Err.toStdString();
+  return QJsonDocument::fromJson(Decoded.Out).object();
+}
+
+TEST(CtlOnTheBoard, TheBoardsSceneOfACaptureSentByCtlGivesTheSameCoefficients) {
+  // Gains as positions and as dB values that no position gives.
+  const QByteArray Setup = "init\n"
+                           "gain ch1 -6.43, gain ch2 pos 333, gain ch3 3.141, gain ch4 pos 1000\n"
+                           "gain sum -17.5, gain mon pos 12\n"
+                           "monitor 4\n"
+                           "mute on\n";
+  const std::string Capture = BytesOfScript(Setup);
+  const BoardRun Scene = RunBoard({"--decode", "-", "--scene"}, QByteArray::fromStdString(Capture));
+  ASSERT_EQ(Scene.Exit, 0) << Scene.Err.toStdString();
+  EXPECT_FALSE(Scene.Out.contains("\n# ")) << "every value has its exact command\n" << Scene.Out.toStdString();
+
+  const QJsonObject First = DecodedState(Capture);
+  const QJsonObject Again = DecodedState(BytesOfScript(Scene.Out));
+  EXPECT_EQ(Again["coefficients"], First["coefficients"]);
+  EXPECT_EQ(First["coefficients"].toObject().size(), 12);
+  EXPECT_EQ(Again["muted"], QJsonValue(true));
+  EXPECT_EQ(Again["program"], QJsonValue(QJsonValue::Null)) << "a scene holds no program load";
+}
+
 }  // namespace
