@@ -3,7 +3,7 @@
 // as close as the commands allow with a comment where none does.
 #include <gtest/gtest.h>
 
-#include "app/gain_law.h"
+#include "mixer/gain_law.h"
 #include "board/board_gain_law.h"
 #include "board/board_scene.h"
 
