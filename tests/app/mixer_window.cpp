@@ -1,15 +1,14 @@
 #include "tests/app/mixer_window.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <cstdlib>
 #include <optional>
 
 #include "serial/comselect.h"
 #include "serial/simple232.h"
+#include "tests/support/decimal_separator.h"
 #include "tests/support/startup_answerer.h"
 
 namespace velquor::test {
@@ -63,9 +62,7 @@ std::string StartupRounds() {
 }
 
 std::string ExpectedLabel(const char* pointText) {
-  const char* expected = std::getenv("VELQUOR_EXPECT_DECIMAL_SEPARATOR");
-  const QString separator = expected ? QString(expected) : QLocale::system().decimalPoint();
-  return QString(pointText).replace('.', separator).toStdString();
+  return QString(pointText).replace('.', ExpectedDecimalSeparator()).toStdString();
 }
 
 void WhenModalShows(std::function<void(QWidget*)> act) {

@@ -150,7 +150,8 @@ TEST_F(TrackBarNotifyTest, APressHeldBesideTheThumbPagesAgainAndAgainUntilReleas
   StartAt(166);
   const QPoint below(ThumbRect(FSlider).center().x(), FSlider->height() - 3);
   QTest::mousePress(FSlider, Qt::LeftButton, {}, below);
-  QTest::qWait(1200);  // past the auto-repeat's delay: it pages on
+  // Past the auto-repeat's delay it pages on: wait for the first repeat.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FSlider->value() >= 170; }, 10000)) << FSlider->value();
   QTest::mouseRelease(FSlider, Qt::LeftButton, {}, below);
   const std::vector<int> positions = RoundPositions();
   // One round per page, two positions apart, then one for the release.

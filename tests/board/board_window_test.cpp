@@ -17,17 +17,11 @@
 
 #include "board/board_window.h"
 #include "tests/board/link_on_pty.h"
+#include "tests/support/decimal_separator.h"
 
 using namespace velquor::test;
 
 namespace {
-
-// The decimal separator the user's locale writes: "," in the run under
-// German regional settings, "." otherwise.
-QString Separator() {
-  const char* Expected = std::getenv("VELQUOR_EXPECT_DECIMAL_SEPARATOR");
-  return Expected ? QString(Expected) : QString(".");
-}
 
 class BoardWindowTest : public ::testing::Test {
 protected:
@@ -72,8 +66,8 @@ TEST_F(BoardWindowTest, ShowsTheStateTheStartUpLeaves) {
       {"coefficients", 0, 1, "channel 1 gain"},
       {"coefficients", 0, 2, "16870186"},
       {"coefficients", 0, 3, "0x01016B2A"},
-      {"coefficients", 0, 4, "+0" + Separator() + "05 dB"},
-      {"coefficients", 1, 4, "+12" + Separator() + "00 dB"},
+      {"coefficients", 0, 4, "+0" + ExpectedDecimalSeparator() + "05 dB"},
+      {"coefficients", 1, 4, "+12" + ExpectedDecimalSeparator() + "00 dB"},
       {"coefficients", 4, 4, "off"},
       {"coefficients", 10, 1, "sum gain, second coefficient"},
       {"coefficients", 11, 3, "0x1B1B1B1B"},
@@ -95,7 +89,7 @@ TEST_F(BoardWindowTest, ShowsTheStateTheStartUpLeaves) {
 TEST(BoardLocale, TheUsersLocaleIsRealForTheCLibraryToo) {
   char Text[16];
   std::snprintf(Text, sizeof Text, "%.2f", 0.05);
-  EXPECT_EQ(QString(Text), "0" + Separator() + "05") << "LC_ALL=" << (std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "");
+  EXPECT_EQ(QString(Text), "0" + ExpectedDecimalSeparator() + "05") << "LC_ALL=" << (std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "");
 }
 
 TEST_F(BoardWindowTest, ListsErrorsAndRowsForCoefficientsBeyondTheMap) {
@@ -106,7 +100,7 @@ TEST_F(BoardWindowTest, ListsErrorsAndRowsForCoefficientsBeyondTheMap) {
   ASSERT_EQ(Coefficients->rowCount(), 13);
   EXPECT_EQ(Cell("coefficients", 12, 0), "200");
   EXPECT_EQ(Cell("coefficients", 12, 1), "unused");
-  EXPECT_EQ(Cell("coefficients", 12, 4), "+0" + Separator() + "00 dB");
+  EXPECT_EQ(Cell("coefficients", 12, 4), "+0" + ExpectedDecimalSeparator() + "00 dB");
   EXPECT_EQ(Label("errors"), "1");
   QListWidget* Errors = FWindow.findChild<QListWidget*>("errorList");
   ASSERT_EQ(Errors->count(), 1);

@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include "platform/port_errors.h"
+#include "tests/support/deadline.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/terminal_settings.h"
 
 using velquor::test::PseudoTerminal;
 using velquor::test::SameTerminalSettings;
+using velquor::test::WaitUntil;
 using velquor::test::ScopedPortTable;
 using win32::DWORD;
 
@@ -206,10 +208,10 @@ TEST_F(Win32SerialTest, ReadFileTakesExactlyTheBytesAskedFor) {
   dcb.BaudRate = 115200;
   win32::SetCommState(handle, &dcb);
   ASSERT_TRUE(FBoard.Write("0123456789"));
-  usleep(20000);
   win32::COMSTAT stat{};
   win32::DWORD errors = 1;
-  ASSERT_NE(win32::ClearCommError(handle, &errors, &stat), 0);
+  EXPECT_TRUE(WaitUntil([&] { return win32::ClearCommError(handle, &errors, &stat) != 0 && stat.cbInQue >= 10u; },
+                        5000));
   EXPECT_EQ(errors, 0u);
   EXPECT_EQ(stat.cbInQue, 10u);
   char buffer[16] = {};

@@ -4,6 +4,7 @@
 #include "serial/simple232.h"
 
 #include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -14,13 +15,35 @@
 #include "platform/port_errors.h"
 #include "platform/port_table.h"
 #include "tests/serial/simple232_fixture.h"
+#include "tests/support/deadline.h"
 
 using velquor::test::AllByteValues;
 using velquor::test::PseudoTerminal;
 using velquor::test::ScopedPortTable;
 using velquor::test::Simple232Test;
+using velquor::test::WaitUntil;
 
 namespace {
+
+constexpr int kArrivalMs = 5000;
+
+// True once at least Count bytes from the far end wait at the port.
+bool BytesWaiting(std::int32_t Count) {
+  return WaitUntil(
+      [&] {
+        std::int32_t waiting = 0;
+        return ComBytesWaiting(waiting) && waiting >= Count;
+      },
+      kArrivalMs);
+}
+
+// Runs the event loop until every call queued before this one has run (the
+// port tells a loss by a queued call).
+void RunQueuedCalls() {
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, kArrivalMs));
+}
 
 TEST_F(Simple232Test, EveryByteValueReachesTheFarEndUnchangedAndInOrder) {
   TSimple232 port;
@@ -36,11 +59,13 @@ TEST_F(Simple232Test, EveryByteValueFromTheFarEndIsReadUnchanged) {
   const std::string bytes = AllByteValues();
   ASSERT_TRUE(FBoard.Write(bytes));
   std::string received;
-  for (int attempt = 0; attempt < 100 && received.size() < bytes.size(); ++attempt) {
-    std::string data;
-    if (ComRead(data)) received += data;
-    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  WaitUntil(
+      [&] {
+        std::string data;
+        if (ComRead(data)) received += data;
+        return received.size() >= bytes.size();
+      },
+      kArrivalMs);
   EXPECT_EQ(received, bytes);
 }
 
@@ -107,7 +132,7 @@ TEST_F(Simple232Test, PollHandsAllWaitingBytesToTheHandlerOnce) {
   port.PollTimer();
   EXPECT_TRUE(calls.empty()) << "called with empty data";
   ASSERT_TRUE(FBoard.Write("abc\r\n\x1B"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(BytesWaiting(6));
   port.PollTimer();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0], "abc\r\n\x1B");
@@ -117,7 +142,7 @@ TEST_F(Simple232Test, PollWithoutHandlerReadsAndDrops) {
   TSimple232 port;
   ASSERT_TRUE(port.Open(1, 115200));
   ASSERT_TRUE(FBoard.Write("babble"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(BytesWaiting(6));
   port.PollTimer();
   std::int32_t count = -1;
   EXPECT_TRUE(ComBytesWaiting(count));
@@ -149,7 +174,7 @@ TEST_F(Simple232Test, AFailedSendLosesThePortAndTellsItOnceAfterTheEvent) {
   EXPECT_FALSE(port.IsOpen()) << "a lost port still counts as open";
   EXPECT_EQ(ComHandle, win32::kInvalidHandle);
   port.Send("dropped");
-  QTest::qWait(50);
+  RunQueuedCalls();
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].first, 1);
 #ifdef _WIN32
@@ -159,7 +184,7 @@ TEST_F(Simple232Test, AFailedSendLosesThePortAndTellsItOnceAfterTheEvent) {
   EXPECT_EQ(told[0].second, static_cast<unsigned long>(EIO));
 #endif
   port.Send("dropped again");
-  QTest::qWait(50);
+  RunQueuedCalls();
   EXPECT_EQ(told.size(), 1u);
 }
 
@@ -172,7 +197,7 @@ TEST_F(Simple232Test, ALossIsNotToldOnceThePortObjectIsGone) {
     FBoard.CloseFarEnd();
     port.Send("lost");
   }
-  QTest::qWait(50);
+  RunQueuedCalls();
   EXPECT_FALSE(told);
 }
 
