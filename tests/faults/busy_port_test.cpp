@@ -8,11 +8,12 @@
 #include <map>
 #include <string>
 
-#include "tests/faults/child_process.h"
 #include "tests/faults/mixer_session.h"
+#include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
 
 using namespace velquor::faults;
+using velquor::test::TChildProcess;
 using velquor::test::PseudoTerminal;
 
 namespace {

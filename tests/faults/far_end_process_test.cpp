@@ -17,12 +17,13 @@
 
 #include "platform/port_errors.h"
 #include "serial/simple232.h"
-#include "tests/faults/child_process.h"
 #include "tests/faults/fault_watchdog.h"
 #include "tests/faults/mixer_session.h"
+#include "tests/support/program_run.h"
 #include "tests/support/startup_answerer.h"
 
 using namespace velquor::faults;
+using velquor::test::TChildProcess;
 using velquor::test::TStartupAnswerer;
 
 namespace {

@@ -1,9 +1,17 @@
-// The end of a program that a test started with QProcess: its exit status
-// and everything it printed, for the helpers that run the real binaries.
+// The tests' one way of running a real program in a child process, with
+// QProcess: either to its end, for its exit status and everything it
+// printed (ProgramRun), or alongside the test, talked to by lines
+// (TChildProcess). Every wait has a deadline; a child still running when its
+// object is destroyed is killed, so no test can leave one behind or wait on
+// a hung one.
 #pragma once
 
 #include <QByteArray>
 #include <QProcess>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace velquor::test {
 
@@ -16,5 +24,32 @@ struct ProgramRun {
 // Closes Program's standard input and waits for it to end; after TimeoutMs
 // it is killed and Exit stays -1.
 ProgramRun FinishProgram(QProcess& Program, int TimeoutMs);
+
+// A child that the test talks to by lines: its standard input and output
+// are pipes, its standard error is the test's own, its environment is this
+// process's plus the variables given.
+class TChildProcess {
+public:
+  // Starts Program (no arguments) with the extra Environment; throws
+  // std::runtime_error when it cannot be started.
+  TChildProcess(const std::string& Program, const std::vector<std::pair<std::string, std::string>>& Environment);
+  ~TChildProcess();
+  TChildProcess(const TChildProcess&) = delete;
+  TChildProcess& operator=(const TChildProcess&) = delete;
+
+  // False when the child no longer reads.
+  bool WriteLine(const std::string& Line);
+  // The next line of the child's output without its newline; false (Line
+  // empty) when none came within TimeoutMs or the output ended.
+  bool ReadLine(std::string& Line, int TimeoutMs);
+  // Waits for the child to end; its exit code, or -1 when it was killed by a
+  // signal or did not end within TimeoutMs (it is killed then).
+  int Wait(int TimeoutMs);
+  // The child's process id, for sending it signals; -1 once it has ended.
+  pid_t Pid() const;
+
+private:
+  QProcess FProcess;
+};
 
 }  // namespace velquor::test
