@@ -78,7 +78,8 @@ std::string BoardHelpText() {
          "\n"
          "Options:\n"
          "  --trace              Print one line per decoded frame on standard output; with --tap also one\n"
-         "                       line per burst of bytes from the board, with its offset and hex.\n"
+         "                       line per burst of bytes from the board, with its offset and hex. The board\n"
+         "                       never waits for the reader: lines it cannot keep are dropped and counted.\n"
          "  --pace               Read no faster than 115200 baud 8N1 allows (11,520 bytes per second);\n"
          "                       not with --tap.\n"
          "  --json               With --decode: print only the final state, as one JSON object.\n"
@@ -96,11 +97,12 @@ std::string BoardHelpText() {
          "  0  ended normally (window closed, SIGINT or SIGTERM); a decoded capture had no errors\n"
          "  1  a decoded capture had errors (each reported with its offset); no pseudo-terminal to be had\n"
          "  2  a usage error, a capture that cannot be read, or a recording file that cannot be created\n"
-         "     (an existing one without --force)\n"
+         "     (an existing one without --force), or standard output that cannot be written\n"
          "  3  --tap: DEVICE cannot be opened (missing, busy, not a serial terminal, no permission)\n"
          "  4  --tap: DEVICE refused the line's settings (it was left as it was)\n"
          "  5  --tap: DEVICE went away during the session (the decoded state stayed on screen)\n"
-         "  6  a recording could not be written to its end\n";
+         "  6  a recording could not be written to its end\n"
+         "  128 + the signal: SIGINT or SIGTERM stopped --decode (the lines decoded so far are printed)\n";
 }
 
 bool ParseBoardOptions(int argc, const char* const* argv, TBoardOptions& Options, int& Exit, std::FILE* Out,

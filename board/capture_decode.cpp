@@ -59,8 +59,25 @@ int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::F
   if (Options.Pace) Pacer.emplace();
 
   auto Buffer = std::make_unique<char[]>(ReadChunk);
-  std::size_t Got;
-  while ((Got = ReadPiece(In.get(), Buffer.get(), Pacer)) > 0) Model.Feed(std::string_view(Buffer.get(), Got));
+  const auto Stopped = [&] { return Options.StopSignal ? Options.StopSignal() : 0; };
+  const auto OutputFailed = [&](int Reason) {
+    std::fprintf(Err, "velquor_board: cannot write to standard output: %s\n", std::strerror(Reason != 0 ? Reason : EIO));
+    return DecodeUnreadable;
+  };
+  for (;;) {
+    errno = 0;
+    const std::size_t Got = ReadPiece(In.get(), Buffer.get(), Pacer);
+    const bool Interrupted = std::ferror(In.get()) && errno == EINTR;
+    if (Interrupted) std::clearerr(In.get());
+    if (Got > 0) Model.Feed(std::string_view(Buffer.get(), Got));
+    if (std::ferror(Out)) return OutputFailed(errno);
+    if (const int Signal = Stopped(); Signal != 0) {
+      Trace.Flush();
+      std::fprintf(Err, "velquor_board: stopped by signal %d; the lines above are what was decoded\n", Signal);
+      return DecodeStoppedBase + Signal;
+    }
+    if (Got == 0 && !Interrupted) break;
+  }
   if (std::ferror(In.get())) {
     std::fprintf(Err, "velquor_board: cannot read %s: %s\n", ShownName(Path).c_str(), std::strerror(errno));
     return DecodeUnreadable;
@@ -79,6 +96,7 @@ int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::F
     std::fputs("final state:\n", Out);
     std::fputs(board_report::StateReport(Model.State()).c_str(), Out);
   }
-  std::fflush(Out);
+  errno = 0;
+  if (std::fflush(Out) != 0 || std::ferror(Out)) return OutputFailed(errno);
   return Model.State().ErrorCount == 0 ? DecodeClean : DecodeHadErrors;
 }

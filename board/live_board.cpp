@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "board/quit_signals.h"
 #include "board/tap_device.h"
 #include "board/tap_relay.h"
+#include "board/trace_output.h"
 #include "board/trace_printer.h"
 
 namespace {
@@ -84,8 +86,11 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   std::printf("%s\n", Host.DevicePath().c_str());
   std::fflush(stdout);
 
+  // A trace reader that goes away ends the trace, not the board.
+  std::signal(SIGPIPE, SIG_IGN);
+  TTraceOutput TraceOutput;
   TBoardModel Model;
-  TTracePrinter Trace(stdout);
+  TTracePrinter Trace(TraceOutput);
   if (Options.Trace) Model.SetObserver(&Trace);
   TBoardWindow Window(Model, QString::fromStdString(Host.DevicePath()));
   int Exit = BoardExitClean;
@@ -143,5 +148,6 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   Window.show();
   const int Loop = App.exec();
   Trace.Flush();
+  TraceOutput.Finish();
   return Exit != BoardExitClean ? Exit : Loop;
 }

@@ -36,10 +36,18 @@ void TTracePrinter::OnReply(std::uint64_t Offset, std::string_view Bytes) {
   EndLine();
 }
 
-void TTracePrinter::Flush() {
-  if (!FPending.empty()) std::fwrite(FPending.data(), 1, FPending.size(), FOut);
+void TTracePrinter::WritePending() {
+  if (FPending.empty()) return;
+  if (FSink)
+    FSink->TakeLines(FPending);
+  else
+    std::fwrite(FPending.data(), 1, FPending.size(), FOut);
   FPending.clear();
-  std::fflush(FOut);
+}
+
+void TTracePrinter::Flush() {
+  WritePending();
+  if (FOut) std::fflush(FOut);
 }
 
 void TTracePrinter::EndLine() {
@@ -47,7 +55,6 @@ void TTracePrinter::EndLine() {
   if (FFlushEachLine) {
     Flush();
   } else if (FPending.size() >= WriteThreshold) {
-    std::fwrite(FPending.data(), 1, FPending.size(), FOut);
-    FPending.clear();
+    WritePending();
   }
 }
