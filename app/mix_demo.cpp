@@ -1,6 +1,16 @@
 #include "app/mix_demo.h"
 
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
+#include <QMimeData>
+#include <QSaveFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -13,6 +23,7 @@
 
 #include "app/track_bar.h"
 #include "app/window_title.h"
+#include "ctl/scene_file.h"
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
 #include "mixer/coefficient_map.h"
@@ -22,6 +33,7 @@
 #include "platform/win32_serial.h"
 #include "serial/comselect.h"
 #include "serial/simple232.h"
+#include "velquor_version.h"
 
 namespace {
 
@@ -43,6 +55,48 @@ constexpr int kLabelHeight = 13;
 constexpr const char* kWithoutBoard = "\n\nThe mixer works without a board until you start it again.";
 // Slider notifications this close to the end of start-up are ignored.
 constexpr std::int64_t kGuardMs = 50;
+// A scene is a few lines; a larger file is not one.
+constexpr qint64 kSceneSizeMax = qint64{1} << 20;
+// A message lists this many of a scene's wrong lines, then counts the rest.
+constexpr std::size_t kSceneErrorsShown = 10;
+constexpr const char* kSceneFilter = "Velquor scenes (*.vq);;All files (*)";
+constexpr const char* kSceneSuffix = "vq";
+
+// The one local file of a drag, when it is a scene (ends in .vq); empty otherwise.
+QString DraggedScene(const QMimeData* Data) {
+  if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !Data->urls().first().isLocalFile()) return {};
+  const QString Path = Data->urls().first().toLocalFile();
+  return QFileInfo(Path).suffix().compare(kSceneSuffix, Qt::CaseInsensitive) == 0 ? Path : QString();
+}
+
+// The scene's text, or false with Error the reason.
+bool ReadSceneText(const QString& Path, std::string& Text, QString& Error) {
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly)) {
+    Error = File.errorString();
+    return false;
+  }
+  if (File.size() > kSceneSizeMax) {
+    Error = "The file is larger than 1 MB: not a scene.";
+    return false;
+  }
+  const QByteArray Bytes = File.read(kSceneSizeMax + 1);
+  if (File.error() != QFileDevice::NoError || Bytes.size() > kSceneSizeMax) {
+    Error = File.error() != QFileDevice::NoError ? File.errorString() : QString("The file is larger than 1 MB: not a scene.");
+    return false;
+  }
+  Text = Bytes.toStdString();
+  return true;
+}
+
+QString ErrorList(const std::vector<std::string>& Errors) {
+  QString Text;
+  for (std::size_t i = 0; i < Errors.size() && i < kSceneErrorsShown; ++i)
+    Text += "\n" + QString::fromStdString(Errors[i]);
+  if (Errors.size() > kSceneErrorsShown)
+    Text += QString("\n(and %1 more wrong lines)").arg(Errors.size() - kSceneErrorsShown);
+  return Text;
+}
 
 template <typename Widget>
 Widget* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -166,6 +220,19 @@ void TfrmMain::CreateControls() {
   QWidget* tabOrder[] = {btReset, btMute, tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon,
                          rbMon1,  rbMon2, rbMon3, rbMon4, rbMonMix};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+  // The context menu, and its keys wherever the focus is in the window.
+  auto* openScene = new QAction("Open scene...", this);
+  openScene->setObjectName("actOpenScene");
+  openScene->setShortcut(QKeySequence::Open);
+  connect(openScene, &QAction::triggered, this, [this] { AskOpenScene(); });
+  auto* saveScene = new QAction("Save scene...", this);
+  saveScene->setObjectName("actSaveScene");
+  saveScene->setShortcut(QKeySequence::Save);
+  connect(saveScene, &QAction::triggered, this, [this] { AskSaveScene(); });
+  addActions({openScene, saveScene});
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  setAcceptDrops(true);
 }
 
 void TfrmMain::showEvent(QShowEvent* Event) {
@@ -219,10 +286,121 @@ void TfrmMain::FormCreate() {
   FCreateTick = FTickSource();
 }
 
-void TfrmMain::UpdateTitle() { setWindowTitle(MixerWindowTitle(FTitleParts)); }
+void TfrmMain::UpdateTitle() {
+  FTitleParts.SceneName = FSceneState ? QFileInfo(FScenePath).fileName() : QString();
+  FTitleParts.SceneModified = FSceneState && *FSceneState != FState;
+  setWindowTitle(MixerWindowTitle(FTitleParts));
+}
+
+bool TfrmMain::OpenScene(const QString& Path, QString& Error) {
+  const QString Shown = QDir::toNativeSeparators(Path);
+  std::string Text;
+  QString Reason;
+  if (!ReadSceneText(Path, Text, Reason)) {
+    Error = QString("Cannot open the scene %1: %2").arg(Shown, Reason);
+    return false;
+  }
+  std::vector<TCtlStateChange> Changes;
+  std::vector<std::string> Errors;
+  if (!ReadScene(QFileInfo(Path).fileName().toStdString(), Text, Changes, Errors)) {
+    Error = QString("The scene %1 was not opened, and nothing was changed:").arg(Shown) + ErrorList(Errors);
+    return false;
+  }
+  const TMixerState Target = StateAfterScene(FState, Changes);
+  ApplyState(Target);
+  UseScene(Path, Target);
+  return true;
+}
+
+bool TfrmMain::SaveScene(const QString& Path, QString& Error) {
+  const QString Header = QString("velquor_mix_demo %1 scene, saved %2\n"
+                                 "Send it to a board with: velquor_ctl --script FILE; or open it in the mixer.")
+                             .arg(VELQUOR_VERSION, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  const std::string Scene = SceneOfState(FState, Header.toStdString());
+  QSaveFile File(Path);
+  if (!File.open(QIODevice::WriteOnly) ||
+      File.write(Scene.data(), static_cast<qint64>(Scene.size())) != static_cast<qint64>(Scene.size()) ||
+      !File.commit()) {
+    Error = QString("Cannot save the scene %1: %2").arg(QDir::toNativeSeparators(Path), File.errorString());
+    return false;
+  }
+  UseScene(Path, FState);
+  return true;
+}
+
+void TfrmMain::OpenSceneAndTell(const QString& Path) {
+  QString Error;
+  if (!OpenScene(Path, Error)) QMessageBox::warning(this, kMixerProgramName, Error);
+}
+
+void TfrmMain::UseScene(const QString& Path, const TMixerState& State) {
+  FScenePath = Path;
+  FSceneState = State;
+  UpdateTitle();
+}
+
+void TfrmMain::AskOpenScene() {
+  const QString Path = QFileDialog::getOpenFileName(this, "Open scene", QFileInfo(FScenePath).path(), kSceneFilter);
+  if (!Path.isEmpty()) OpenSceneAndTell(Path);
+}
+
+void TfrmMain::AskSaveScene() {
+  QFileDialog Dialog(this, "Save scene", FSceneState ? FScenePath : QString("scene.vq"), kSceneFilter);
+  Dialog.setAcceptMode(QFileDialog::AcceptSave);
+  Dialog.setDefaultSuffix(kSceneSuffix);
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;
+  QString Error;
+  if (!SaveScene(Dialog.selectedFiles().first(), Error)) QMessageBox::warning(this, kMixerProgramName, Error);
+}
+
+void TfrmMain::ApplyState(const TMixerState& Target) {
+  FApplyingScene = true;
+  TTrackBar* const sliders[] = {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon};
+  static_assert(std::size(sliders) == kMixerOutputCount);
+  for (std::size_t column = 0; column < kMixerOutputCount; ++column) {
+    const int position = Target.Positions[column];
+    if (FState.Positions[column] == position) continue;
+    // A thumb already there notifies no change: its round is sent all the same.
+    if (sliders[column]->value() == position)
+      tbCh1Change(sliders[column]);
+    else
+      sliders[column]->setValue(position);
+  }
+  FApplyingScene = false;
+  if (FState.MonitorSource != Target.MonitorSource) {
+    QRadioButton* chosen = nullptr;
+    for (auto [button, source] : MonitorButtons())
+      if (source == Target.MonitorSource) chosen = button;
+    if (chosen) {
+      chosen->setChecked(true);
+    } else {
+      // No source: no button stays checked, and the round says so.
+      for (auto [button, source] : MonitorButtons()) {
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+      }
+      FState.MonitorSource = kMonitorSourceNone;
+      SendAllCoefficients();
+      UpdateTitle();
+    }
+  }
+  if (FState.Muted != Target.Muted) btMute->click();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* Event) {
+  if (!DraggedScene(Event->mimeData()).isEmpty()) Event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* Event) {
+  const QString Path = DraggedScene(Event->mimeData());
+  if (Path.isEmpty()) return;
+  Event->acceptProposedAction();
+  OpenSceneAndTell(Path);
+}
 
 void TfrmMain::tbCh1Change(QObject* Sender) {
-  if (FCreateTick) {
+  if (FCreateTick && !FApplyingScene) {
     const std::int64_t sinceStartup = FTickSource() - *FCreateTick;
     if (sinceStartup >= -kGuardMs && sinceStartup <= kGuardMs) return;
   }
@@ -238,6 +416,7 @@ void TfrmMain::tbCh1Change(QObject* Sender) {
   }
   WriteAllLabels();
   SendAllCoefficients();
+  UpdateTitle();
 }
 
 void TfrmMain::WriteAllLabels() {
@@ -263,24 +442,28 @@ void TfrmMain::btMuteClick() {
   DescribeMute();
   FState.Muted = btMute->text() == "Unmute";
   FProcessor->SetMute(FState.Muted);
+  UpdateTitle();
 }
 
 void TfrmMain::btResetClick() { LoadMixerProgram(); }
 
 void TfrmMain::rbMon1Click(QObject* Sender) {
-  const std::pair<QRadioButton*, std::int32_t> sources[] = {
-      {rbMon1, kMonitorSourceCh1},
-      {rbMon2, kMonitorSourceCh2},
-      {rbMon3, kMonitorSourceCh3},
-      {rbMon4, kMonitorSourceCh4},
-      {rbMonMix, kMonitorSourceMix}};
-  for (auto [button, source] : sources) {
+  for (auto [button, source] : MonitorButtons()) {
     if (Sender == button) {
       FState.MonitorSource = source;
       break;
     }
   }
   SendAllCoefficients();
+  UpdateTitle();
+}
+
+std::array<std::pair<QRadioButton*, std::int32_t>, 5> TfrmMain::MonitorButtons() const {
+  return {{{rbMon1, kMonitorSourceCh1},
+           {rbMon2, kMonitorSourceCh2},
+           {rbMon3, kMonitorSourceCh3},
+           {rbMon4, kMonitorSourceCh4},
+           {rbMonMix, kMonitorSourceMix}}};
 }
 
 void TfrmMain::SendAllCoefficients() { mixer::SendAllCoefficients(*FProcessor, FState); }

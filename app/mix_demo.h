@@ -3,7 +3,9 @@
 // gains) before it is shown; afterwards each control becomes processor
 // commands. The window holds the mixer's whole state (TMixerState): where
 // each slider last moved to, the monitor source, and the mute state, which
-// the Mute button's caption shows.
+// the Mute button's caption shows. Its context menu saves the state as a
+// scene (ctl/scene_file.h) and opens one (also Ctrl+S, Ctrl+O and a .vq file
+// dropped on the window); the title names the scene in use.
 #pragma once
 
 #include <QString>
@@ -13,10 +15,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/window_title.h"
 #include "mixer/mixer_state.h"
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -38,8 +42,25 @@ public:
   // The state that the window last sent (or, before start-up ends, is sending).
   const TMixerState& State() const { return FState; }
 
+  // Reads the scene at Path and checks all of it; only when every line is a
+  // good gain, monitor or mute command are the controls set, each as if the
+  // user had set it: a round for each fader that moves, the monitor
+  // button's click, the Mute button's click when the mute state differs.
+  // False, Error the reason (naming the file and every wrong line), and
+  // nothing set or sent. Then the title names the scene.
+  bool OpenScene(const QString& Path, QString& Error);
+  // Writes the state as a scene to Path (the file replaced whole, or left as
+  // it was). False, Error the reason naming the file. Then the title names
+  // the scene.
+  bool SaveScene(const QString& Path, QString& Error);
+  // OpenScene, telling the user why when it fails: for the command line, the
+  // menu and a dropped file.
+  void OpenSceneAndTell(const QString& Path);
+
 protected:
   void showEvent(QShowEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
 private:
   void CreateControls();
@@ -52,6 +73,15 @@ private:
   void tbCh1Change(QObject* Sender);
 
   void SendAllCoefficients();
+  // The monitor buttons and the source each chooses.
+  std::array<std::pair<QRadioButton*, std::int32_t>, 5> MonitorButtons() const;
+  // "Open scene..." and "Save scene...": ask for the file, then act.
+  void AskOpenScene();
+  void AskSaveScene();
+  // Sets the controls to Target as OpenScene says.
+  void ApplyState(const TMixerState& Target);
+  // The scene now in use is Path, with the state State.
+  void UseScene(const QString& Path, const TMixerState& State);
   void LoadMixerProgram();
   void WriteAllLabels();
   // The title from FTitleParts: the link's state, the scene.
@@ -96,6 +126,12 @@ private:
   std::unique_ptr<TFPGAVelquor> FProcessor;  // declared after FComBase: freed first
   // The sliders' stored levels (as positions), the monitor source and mute.
   TMixerState FState;
+  // The scene last saved or opened, and the state it holds; the title's
+  // asterisk shows when FState differs from it.
+  QString FScenePath;
+  std::optional<TMixerState> FSceneState;
+  // While a scene is applied, the start-up guard lets every fader through.
+  bool FApplyingScene = false;
   // Recorded at the end of start-up; until then the slider guard is off.
   std::optional<std::int64_t> FCreateTick;
 };

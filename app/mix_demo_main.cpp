@@ -7,7 +7,8 @@
 
 int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   int Exit = 0;
-  if (!AcceptMixDemoCommandLine(Argc, Argv, Exit)) return Exit;
+  QString ScenePath;
+  if (!AcceptMixDemoCommandLine(Argc, Argv, Exit, ScenePath)) return Exit;
   QApplication app(Argc, Argv);
   QApplication::setApplicationName("Velquor Mixer Demo");
   // Ties the window to its installed desktop entry (name and icon).
@@ -17,5 +18,7 @@ int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   if (Hooks.AfterStartup) Hooks.AfterStartup(frmMain);
   TfrmComSelect frmComSelect;
   frmMain.show();
+  // After the start-up stream, as the user would open it.
+  if (!ScenePath.isEmpty()) frmMain.OpenSceneAndTell(ScenePath);
   return Hooks.Run ? Hooks.Run(frmMain) : QApplication::exec();
 }

@@ -35,6 +35,12 @@ const char* const PortTableHelp =
     "    sudo usermod -aG dialout $USER\n"
     "  and log in again.\n"
     "\n"
+    "\n"
+    "Scenes:\n"
+    "  velquor_mix_demo FILE.vq opens the scene FILE.vq once the start-up has been sent: a velquor_ctl\n"
+    "  script of gain, monitor and mute commands (see velquor_ctl --help). Ctrl+S saves the mixer's\n"
+    "  state as a scene, Ctrl+O opens one; so does dropping a .vq file on the window.\n"
+    "\n"
     "Qt's standard options (-platform, -style, -display, ...) are accepted as well.\n";
 
 // Qt's own options, which QApplication reads: those that take a value, then
@@ -56,6 +62,9 @@ void AddQtOptions(QCommandLineParser& Parser) {
     Parser.addOption(Option);
   }
 }
+
+// A scene file's name ends in ".vq", in any case.
+bool IsSceneName(const QString& Argument) { return Argument.endsWith(QStringLiteral(".vq"), Qt::CaseInsensitive); }
 
 std::string Refusal(const QString& What) {
   return std::string(ProgramName) + ": " + What.toStdString() + "\nTry '" + ProgramName +
@@ -84,29 +93,35 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
   const QCommandLineOption Help({"h", "help"}, "Show this help and exit.");
   const QCommandLineOption Version({"v", "version"}, "Show the version and exit.");
   Parser.addOptions({Help, Version});
+  Parser.addPositionalArgument("FILE.vq", "A scene to open once the start-up has been sent.", "[FILE.vq]");
   AddQtOptions(Parser);
 
   TMixDemoCommandLine Result;
   if (!Parser.parse(Arguments)) {
-    Result = {false, UsageError, {}, Refusal(Parser.errorText())};
-  } else if (!Parser.positionalArguments().isEmpty()) {
+    Result = {false, UsageError, {}, Refusal(Parser.errorText()), {}};
+  } else if (const QStringList Files = Parser.positionalArguments(); !Files.isEmpty() && !IsSceneName(Files.first())) {
     Result = {false, UsageError, {},
-              Refusal(QString("Unexpected argument '%1': the mixer takes no file or port on its command line.")
-                          .arg(Parser.positionalArguments().constFirst()))};
+              Refusal(QString("Unexpected argument '%1': the mixer's only argument is a scene file (FILE.vq).")
+                          .arg(Files.first())), {}};
+  } else if (Files.size() > 1) {
+    Result = {false, UsageError, {}, Refusal(QString("Unexpected argument '%1': the mixer opens one scene.").arg(Files[1])), {}};
   } else if (Parser.isSet(Help)) {
-    Result = {false, 0, HelpText(Parser), {}};
+    Result = {false, 0, HelpText(Parser), {}, {}};
   } else if (Parser.isSet(Version)) {
-    Result = {false, 0, std::string(ProgramName) + " " + VELQUOR_VERSION + "\n", {}};
+    Result = {false, 0, std::string(ProgramName) + " " + VELQUOR_VERSION + "\n", {}, {}};
+  } else if (!Files.isEmpty()) {
+    Result.ScenePath = Files.first();
   }
   return Result;
 }
 
-bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit) {
+bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit, QString& ScenePath) {
   QStringList Arguments;
   for (int i = 0; i < argc; ++i) Arguments << QString::fromLocal8Bit(argv[i]);
   const TMixDemoCommandLine Answer = ReadMixDemoCommandLine(Arguments);
   std::fputs(Answer.Out.c_str(), stdout);
   std::fputs(Answer.Err.c_str(), stderr);
   Exit = Answer.Exit;
+  ScenePath = Answer.ScenePath;
   return Answer.Run;
 }

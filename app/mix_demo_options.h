@@ -1,10 +1,12 @@
 // The mixer's command line, read before anything starts: --help (which also
 // explains how COM1..COM9 map to devices) and --version are answered without
 // a window or a display; Qt's own options (-platform, -style, -display, ...)
-// are left for QApplication; anything else is refused with exit status 2, so
+// are left for QApplication; one scene file (FILE.vq) may follow, to be
+// opened after the start-up; anything else is refused with exit status 2, so
 // that a mistyped option never starts the mixer on a port.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <string>
 
@@ -13,6 +15,7 @@ struct TMixDemoCommandLine {
   int Exit = 0;      // 0 after --help or --version, 2 for a usage error
   std::string Out;   // for standard output (the help text, the version)
   std::string Err;   // for standard error (what was wrong, and where to look)
+  QString ScenePath; // the scene to open after the start-up; empty for none
 };
 
 // Reads Arguments (the program's name first, as argv has it). Run is true
@@ -20,5 +23,6 @@ struct TMixDemoCommandLine {
 TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments);
 
 // The same for main's argc and argv, printing Out and Err. Returns false with
-// Exit set when the program ends here.
-bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit);
+// Exit set when the program ends here; true with ScenePath the scene to open
+// (empty for none).
+bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit, QString& ScenePath);

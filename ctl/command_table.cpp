@@ -82,16 +82,18 @@ bool BuildInit(const TArguments& Arguments, TCtlStep& Step, std::string& Error) 
 
 // The dB value that a gain command gives: a number rounded to single as the
 // mixer hands it to its gain law, or a slider position through the level law.
-bool GainDbOfArguments(const TArguments& Arguments, float& GainDb, std::string& Error) {
+bool GainDbOfArguments(const TArguments& Arguments, float& GainDb, std::optional<int>& Position,
+                       std::string& Error) {
   if (Missing(Arguments, 1, "the gain: a dB value (-60 to 12) or pos and a slider position (0 to 1000)", Error))
     return false;
   if (IsWord(Arguments[1], kPositionWord)) {
-    long Position = 0;
+    long Number = 0;
     if (Missing(Arguments, 2, "the slider position after pos (0 to 1000)", Error) ||
-        !ParseWholeNumber(Arguments[2], kSliderPositionMin, kSliderPositionMax, "slider position", Position, Error) ||
+        !ParseWholeNumber(Arguments[2], kSliderPositionMin, kSliderPositionMax, "slider position", Number, Error) ||
         TooMany(Arguments, 3, Error))
       return false;
-    GainDb = mixer::GainDbOfPosition(static_cast<int>(Position));
+    Position = static_cast<int>(Number);
+    GainDb = mixer::GainDbOfPosition(*Position);
     return true;
   }
   double Db = 0.0;
@@ -124,7 +126,13 @@ const TRow* Choice(const TArguments& Arguments, const TRow (&Table)[Count], cons
 bool BuildGain(const TArguments& Arguments, TCtlStep& Step, std::string& Error) {
   const TOutput* Output = Choice(Arguments, kOutputs, kOutputName, Error);
   float GainDb = 0.0F;
-  if (!Output || !GainDbOfArguments(Arguments, GainDb, Error)) return false;
+  std::optional<int> Position;
+  if (!Output || !GainDbOfArguments(Arguments, GainDb, Position, Error)) return false;
+  Step.Sets.emplace();
+  Step.Sets->Kind = TCtlStateChange::TKind::Gain;
+  Step.Sets->Output = Output->Output;
+  Step.Sets->Position = Position;
+  Step.Sets->GainDb = GainDb;
   Step.Frames = [Chosen = Output->Output, GainDb](TFPGAVelquor& Processor) {
     mixer::SetOutputGainDb(Processor, Chosen, GainDb);
   };
@@ -134,6 +142,9 @@ bool BuildGain(const TArguments& Arguments, TCtlStep& Step, std::string& Error) 
 bool BuildMonitor(const TArguments& Arguments, TCtlStep& Step, std::string& Error) {
   const TSource* Source = Choice(Arguments, kSources, kSourceName, Error);
   if (!Source || TooMany(Arguments, 1, Error)) return false;
+  Step.Sets.emplace();
+  Step.Sets->Kind = TCtlStateChange::TKind::Monitor;
+  Step.Sets->MonitorSource = Source->Source;
   Step.Frames = [Chosen = Source->Source](TFPGAVelquor& Processor) { mixer::SendMonitorSource(Processor, Chosen); };
   return true;
 }
@@ -146,6 +157,9 @@ bool BuildMute(const TArguments& Arguments, TCtlStep& Step, std::string& Error) 
     return false;
   }
   if (TooMany(Arguments, 1, Error)) return false;
+  Step.Sets.emplace();
+  Step.Sets->Kind = TCtlStateChange::TKind::Mute;
+  Step.Sets->Muted = On;
   Step.Frames = [On](TFPGAVelquor& Processor) { Processor.SetMute(On); };
   return true;
 }

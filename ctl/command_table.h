@@ -7,12 +7,26 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ctl/command_source.h"
+#include "mixer/mixer_state.h"
 
 class TFPGAVelquor;
+
+// What a state command (gain, monitor, mute) sets of the mixer's state, for
+// the scenes that the mixer and the board read with this table.
+struct TCtlStateChange {
+  enum class TKind { Gain, Monitor, Mute };
+  TKind Kind = TKind::Gain;
+  TMixerOutput Output = TMixerOutput::Ch1;        // Gain: the output
+  std::optional<int> Position;                     // Gain: the slider position of "pos P"
+  float GainDb = 0.0F;                             // Gain: the dB value it sends (of P too)
+  std::int32_t MonitorSource = kMonitorSourceNone; // Monitor: the source, or none for off
+  bool Muted = false;                              // Mute: on
+};
 
 // A checked command, ready to run.
 struct TCtlStep {
@@ -21,6 +35,8 @@ struct TCtlStep {
   // Sends its frames; empty for a command that sends nothing.
   std::function<void(TFPGAVelquor& Processor)> Frames;
   std::chrono::milliseconds Pause{0};  // then waits this long
+  // What it sets of the mixer's state; none for codecs, program, init, send and wait.
+  std::optional<TCtlStateChange> Sets;
 };
 
 // One row of the table, as --help lists it.

@@ -29,7 +29,11 @@ const TCase Cases[] = {
     {{"-pv"}, false, 2, "", "Unknown option 'pv'."},
     {{"--version=2"}, false, 2, "", "Unexpected value after '--version'."},
     {{"-platform"}, false, 2, "", "Missing value after '-platform'."},
-    {{"COM1"}, false, 2, "", "Unexpected argument 'COM1'"},
+    {{"COM1"}, false, 2, "", "Unexpected argument 'COM1': the mixer's only argument is a scene file (FILE.vq)."},
+    // One scene, opened after the start-up.
+    {{"bring-up.vq"}, true, 0, "", ""},
+    {{"-platform", "offscreen", "/tmp/Bring Up.VQ"}, true, 0, "", ""},
+    {{"a.vq", "b.vq"}, false, 2, "", "Unexpected argument 'b.vq': the mixer opens one scene."},
     // A usage error wins over --help: nothing is answered as if all was well.
     {{"--help", "--frobnicate"}, false, 2, "", "Unknown option 'frobnicate'."},
 };
@@ -50,6 +54,14 @@ TEST(MixDemoCommandLine, StartsOnlyOnItsOwnOrQtsOptions) {
     ExpectText("standard output", Got.Out, Case.Out);
     ExpectText("standard error", Got.Err, Case.Err);
   }
+}
+
+TEST(MixDemoCommandLine, ASceneFileIsHandedOnToBeOpened) {
+  EXPECT_EQ(ReadMixDemoCommandLine({"velquor_mix_demo", "-style=fusion", "/tmp/Bring Up.VQ"}).ScenePath,
+            "/tmp/Bring Up.VQ");
+  EXPECT_EQ(ReadMixDemoCommandLine({"velquor_mix_demo"}).ScenePath, "");
+  const std::string Help = ReadMixDemoCommandLine({"velquor_mix_demo", "--help"}).Out;
+  EXPECT_NE(Help.find("FILE.vq"), std::string::npos) << Help;
 }
 
 TEST(MixDemoCommandLine, HelpExplainsThePortTable) {

@@ -1,0 +1,218 @@
+// Scenes in the mixer window: a saved scene sent by velquor_ctl gives a fresh
+// board the mixer's state, coefficient for coefficient; an opened scene gives
+// the board what velquor_ctl gives it; a wrong scene changes nothing and
+// sends nothing; the title names the scene and marks unsaved changes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest/QTest>
+
+#include "tests/app/mixer_window.h"
+#include "tests/board/board_process.h"
+#include "tests/ctl/ctl_process.h"
+
+using namespace velquor::test;
+
+namespace {
+
+class MixerSceneTest : public MixerWindowTest {
+protected:
+  QString Write(const char* Name, const QByteArray& Text) {
+    const QString Path = FFolder.filePath(Name);
+    QFile File(Path);
+    EXPECT_TRUE(File.open(QIODevice::WriteOnly) && File.write(Text) == Text.size());
+    return Path;
+  }
+  // The state the board's decoder reads from Bytes.
+  static QJsonObject Decoded(const std::string& Bytes) {
+    const BoardRun Run = RunBoard({"--decode", "-", "--json"}, QByteArray::fromStdString(Bytes));
+    EXPECT_EQ(Run.Exit, 0) << Run.Err.toStdString();
+    return QJsonDocument::fromJson(Run.Out).object();
+  }
+  // What velquor_ctl sends for the scene at Path to a line of its own.
+  static std::string SentByCtl(const QString& Path) {
+    PseudoTerminal Line;
+    const TCtlRun Run = RunCtl({"--port", QString::fromStdString(Line.DevicePath()), "--script", Path});
+    EXPECT_EQ(Run.Exit, 0) << Run.Err.toStdString();
+    return Line.ReadUntilQuiet(200);
+  }
+
+  QTemporaryDir FFolder;
+};
+
+TEST_F(MixerSceneTest, ASavedSceneSentByCtlGivesAFreshBoardTheMixersState) {
+  StartMixer();
+  std::string Mixer = Wire();
+  Control<QSlider>("tbCh1")->setValue(251);
+  Control<QSlider>("tbCh4")->setValue(1000);
+  Control<QSlider>("tbSum")->setValue(3);
+  Control<QSlider>("tbMon")->setValue(0);
+  QTest::mouseClick(Control<QRadioButton>("rbMonMix"), Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>("btMute"), Qt::LeftButton);
+  Mixer += Wire();
+
+  const QString Path = FFolder.filePath("bring-up.vq");
+  QString Error;
+  ASSERT_TRUE(FWindow->SaveScene(Path, Error)) << Error.toStdString();
+  EXPECT_EQ(Wire(), "") << "saving sends nothing";
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1 - bring-up.vq");
+  QFile File(Path);
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QByteArray Scene = File.readAll();
+  EXPECT_TRUE(Scene.startsWith("# velquor_mix_demo ")) << Scene.toStdString();
+  EXPECT_TRUE(Scene.endsWith("\ngain ch1 pos 251\ngain ch2 pos 166\ngain ch3 pos 166\ngain ch4 pos 1000\n"
+                             "gain sum pos 3\ngain mon pos 0\nmonitor mix\nmute on\n"))
+      << Scene.toStdString();
+
+  const QJsonObject First = Decoded(Mixer);
+  const QJsonObject Fresh = Decoded(SentByCtl(Path));
+  EXPECT_EQ(Fresh["coefficients"], First["coefficients"]);
+  EXPECT_EQ(Fresh["coefficients"].toObject().size(), 12);
+  EXPECT_EQ(Fresh["muted"], First["muted"]);
+}
+
+TEST_F(MixerSceneTest, AnOpenedSceneGivesTheBoardWhatCtlGivesItAndMovesTheControls) {
+  StartMixer();
+  std::string Mixer = Wire();
+  const QString Path = Write("bring-up.vq",
+                             "# a bring-up\n"
+                             "gain ch1 pos 250, gain ch2 pos 166\n"  // ch2 stays: no round for it
+                             "gain ch3 pos 1000\ngain ch4 pos 0\n"
+                             "gain sum pos 500\ngain mon pos 12\n"
+                             "monitor 3\n"
+                             "mute on\n");
+  QString Error;
+  ASSERT_TRUE(FWindow->OpenScene(Path, Error)) << Error.toStdString();
+  const std::string Applied = Wire();
+  // A round per fader that moves, one for the monitor's click, the mute frame.
+  ASSERT_EQ(Applied.size(), 6 * kRoundBytes + 8) << "five faders, the monitor, mute";
+  EXPECT_EQ(Applied.substr(6 * kRoundBytes), Frame(std::string("\xF1\x02\x00\x01", 4)));
+  Mixer += Applied;
+  EXPECT_EQ(Decoded(Mixer)["coefficients"], Decoded(SentByCtl(Path))["coefficients"]);
+
+  EXPECT_EQ(Control<QSlider>("tbCh1")->value(), 250);
+  EXPECT_EQ(Control<QSlider>("tbMon")->value(), 12);
+  EXPECT_TRUE(Control<QRadioButton>("rbMon3")->isChecked());
+  EXPECT_EQ(Control<QPushButton>("btMute")->text(), "Unmute");
+  EXPECT_EQ(Label("lbCh1"), ExpectedLabel("-6.0 dB"));
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1 - bring-up.vq");
+
+  // Any change marks the scene as changed; going back to it clears the mark.
+  Control<QSlider>("tbCh1")->setValue(251);
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1 - bring-up.vq*");
+  Control<QSlider>("tbCh1")->setValue(250);
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1 - bring-up.vq");
+  QTest::mouseClick(Control<QPushButton>("btMute"), Qt::LeftButton);
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1 - bring-up.vq*");
+}
+
+TEST_F(MixerSceneTest, ADbValueTakesTheNearestPositionAndMonitorOffChoosesNoSource) {
+  StartMixer();
+  QTest::mouseClick(Control<QRadioButton>("rbMon2"), Qt::LeftButton);
+  Wire();
+  // -6.03 dB lies between positions 250 (-6.0) and 251 (-6.072), nearer 250.
+  const QString Path = Write("db.vq", "gain ch1 -6.03\ngain mon 40\ngain sum -80\nmonitor off\n");
+  QString Error;
+  ASSERT_TRUE(FWindow->OpenScene(Path, Error)) << Error.toStdString();
+  EXPECT_EQ(FWindow->State().Position(TMixerOutput::Ch1), 250);
+  EXPECT_EQ(FWindow->State().Position(TMixerOutput::Mon), 0);
+  EXPECT_EQ(FWindow->State().Position(TMixerOutput::Sum), 1000);
+  EXPECT_EQ(FWindow->State().MonitorSource, kMonitorSourceNone);
+  for (const char* Button : {"rbMon1", "rbMon2", "rbMon3", "rbMon4", "rbMonMix"})
+    EXPECT_FALSE(Control<QRadioButton>(Button)->isChecked()) << Button;
+  const std::string Applied = Wire();
+  ASSERT_EQ(Applied.size(), 4 * kRoundBytes);
+  EXPECT_EQ(Applied.substr(3 * kRoundBytes), Round(Values({8408526, kAt166, kAt166, kAt166, kBottom, 66791300})));
+}
+
+TEST_F(MixerSceneTest, AWrongSceneIsRefusedWholeWithItsFileLineAndReason) {
+  StartMixer();
+  Wire();
+  const TMixerState Before = FWindow->State();
+  const QString Title = FWindow->windowTitle();
+  const struct {
+    const char* Line;
+    const char* Message;
+  } Cases[] = {
+      {"gain ch1 pos 1001", "bad.vq:2: gain: '1001' is not a slider position"},
+      {"gain ch5 -6", "bad.vq:2: gain: 'ch5' is not an output"},
+      {"gain ch1 -6,5", "bad.vq:2: '5' is not a command"},
+      {"monitor 5", "bad.vq:2: monitor: '5' is not a monitor source"},
+      {"mute maybe", "bad.vq:2: mute: 'maybe' is neither on nor off"},
+      {"wait 100", "bad.vq:2: wait: not a scene command: a scene holds only gain, monitor and mute"},
+      {"codecs", "bad.vq:2: codecs: not a scene command: a scene holds only gain, monitor and mute"},
+      {"program", "bad.vq:2: program: not a scene command"},
+      {"init", "bad.vq:2: init: not a scene command"},
+      {"send F10200", "bad.vq:2: send: not a scene command"},
+      {"frobnicate", "bad.vq:2: 'frobnicate' is not a command"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Line);
+    const QString Path = Write("bad.vq", QByteArray("gain ch2 pos 0\n") + Case.Line + "\nmute on\n");
+    QString Error;
+    EXPECT_FALSE(FWindow->OpenScene(Path, Error));
+    EXPECT_TRUE(Error.contains(Case.Message)) << Error.toStdString();
+    EXPECT_TRUE(Error.contains("nothing was changed")) << Error.toStdString();
+    EXPECT_EQ(Wire(), "");
+    EXPECT_EQ(FWindow->State(), Before);
+    EXPECT_EQ(FWindow->windowTitle(), Title);
+  }
+  QString Error;
+  EXPECT_FALSE(FWindow->OpenScene(FFolder.filePath("missing.vq"), Error));
+  EXPECT_TRUE(Error.contains("Cannot open the scene")) << Error.toStdString();
+  EXPECT_EQ(Wire(), "");
+}
+
+TEST_F(MixerSceneTest, TheContextMenuHasTheSceneCommandsWithTheirKeys) {
+  StartMixer();
+  EXPECT_EQ(FWindow->contextMenuPolicy(), Qt::ActionsContextMenu);
+  const struct {
+    const char* Name;
+    const char* Text;
+    QKeySequence Keys;
+  } Cases[] = {{"actOpenScene", "Open scene...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+               {"actSaveScene", "Save scene...", QKeySequence(Qt::CTRL | Qt::Key_S)}};
+  for (const auto& Case : Cases) {
+    auto* Action = Control<QAction>(Case.Name);
+    ASSERT_NE(Action, nullptr);
+    EXPECT_EQ(Action->text(), Case.Text);
+    EXPECT_EQ(Action->shortcut(), Case.Keys);
+    EXPECT_TRUE(FWindow->actions().contains(Action));
+  }
+}
+
+TEST_F(MixerSceneTest, ASceneDroppedOnTheWindowIsOpened) {
+  StartMixer();
+  Wire();
+  const QString Path = Write("dropped.vq", "gain ch3 pos 400\n");
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(Path)});
+  QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FWindow.get(), &Enter);
+  EXPECT_TRUE(Enter.isAccepted());
+  QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FWindow.get(), &Drop);
+  EXPECT_EQ(FWindow->State().Position(TMixerOutput::Ch3), 400);
+  EXPECT_EQ(Wire().size(), kRoundBytes);
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1 - dropped.vq");
+
+  QMimeData Other;
+  Other.setUrls({QUrl::fromLocalFile(FFolder.filePath("capture.bin"))});
+  QDragEnterEvent Refused(QPoint(10, 10), Qt::CopyAction, &Other, Qt::LeftButton, Qt::NoModifier);
+  Refused.setAccepted(false);
+  QApplication::sendEvent(FWindow.get(), &Refused);
+  EXPECT_FALSE(Refused.isAccepted()) << "only a scene is taken";
+}
+
+}  // namespace
