@@ -19,8 +19,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
+#include "app/radio_group.h"
 #include "app/track_bar.h"
 #include "app/window_title.h"
 #include "ctl/scene_file.h"
@@ -119,9 +122,19 @@ QLabel* PlaceHeading(QWidget* parent, const char* name, const char* text, int le
   return PlaceLabel(parent, name, text, left, top, 0, height);
 }
 
+// What a screen reader reads for a slider position: its gain in dB (the
+// label's value, +12 at the top to -60 at the bottom), and the position
+// nearest a gain that it sets.
+double GainDbOfPosition(int position) { return kGainDbSpan * LevelOfPosition(position) + kGainDbMin; }
+
+int PositionOfGainDb(double gainDb) {
+  const double position = (kGainDbMax - gainDb) / kGainDbSpan * kSliderPositionMax;
+  return static_cast<int>(std::lround(std::clamp<double>(position, kSliderPositionMin, kSliderPositionMax)));
+}
+
 // Position 0 at the top (the loudest), 1000 at the bottom; the arrow and
 // page keys move the thumb by 1 and 2. A screen reader reads the position as
-// its dB text.
+// its gain in dB, with the label's text.
 TTrackBar* PlaceTrackBar(QWidget* parent, const char* name, const char* accessibleName, int left,
                          const QString& decimalPoint) {
   auto* slider = Place<TTrackBar>(parent, name, left, kTrackBarTop, kTrackBarWidth, kTrackBarHeight);
@@ -131,8 +144,9 @@ TTrackBar* PlaceTrackBar(QWidget* parent, const char* name, const char* accessib
   slider->setTickPosition(QSlider::NoTicks);
   slider->setValue(kSliderPositionMin);
   slider->setAccessibleName(accessibleName);
-  slider->SetValueText(
-      [decimalPoint](int position) { return LevelLabel(LevelOfPosition(position), decimalPoint); });
+  slider->SetAccessibleValue(
+      {&GainDbOfPosition, &PositionOfGainDb,
+       [decimalPoint](int position) { return LevelLabel(LevelOfPosition(position), decimalPoint); }});
   return slider;
 }
 
@@ -144,8 +158,12 @@ QLabel* PlaceValueLabel(QWidget* parent, const char* name, int trackBarLeft) {
   return label;
 }
 
-QRadioButton* PlaceMonitorButton(QWidget* parent, const char* name, const char* source, int left, int top) {
-  auto* button = Place<QRadioButton>(parent, name, left, top, 17, 17);
+// The monitor source buttons' group: just around the five buttons.
+const QRect kMonitorGroupRect(19, 47, 226, 19);
+
+// A button of the group at left, top within the window.
+QRadioButton* PlaceMonitorButton(TRadioGroup* group, const char* name, const char* source, int left, int top) {
+  auto* button = group->AddButton(name, QRect(QPoint(left, top) - kMonitorGroupRect.topLeft(), QSize(17, 17)));
   button->setAccessibleName(QStringLiteral("Monitor source: ") + QLatin1String(source));
   return button;
 }
@@ -186,6 +204,11 @@ void TfrmMain::CreateControls() {
   btReset->setAccessibleDescription("Reload the mixing program");
   btMute = Place<QPushButton>(this, "btMute", 89, 8, 75, 25);
   btMute->setText("Mute");
+  // Shown pressed while muted, and so told to screen readers.
+  btMute->setCheckable(true);
+  // Enter presses the focused button, as Space does, as on Windows.
+  btReset->setAutoDefault(true);
+  btMute->setAutoDefault(true);
   DescribeMute();
 
   tbCh1 = PlaceTrackBar(this, "tbCh1", "Channel 1 gain", 19, FDecimalPoint);
@@ -197,11 +220,14 @@ void TfrmMain::CreateControls() {
 
   // One parent, so checking one unchecks the others; none checked at first.
   // At 17 x 17 no caption shows, so only screen readers name the source.
-  rbMon1 = PlaceMonitorButton(this, "rbMon1", "channel 1", 19, 49);
-  rbMon2 = PlaceMonitorButton(this, "rbMon2", "channel 2", 65, 49);
-  rbMon3 = PlaceMonitorButton(this, "rbMon3", "channel 3", 111, 49);
-  rbMon4 = PlaceMonitorButton(this, "rbMon4", "channel 4", 156, 49);
-  rbMonMix = PlaceMonitorButton(this, "rbMonMix", "the mix", 228, 47);
+  // The arrow keys go through them in this order.
+  auto* monitorGroup = new TRadioGroup(this, "Monitor source", kMonitorGroupRect);
+  monitorGroup->setObjectName("grpMonitor");
+  rbMon1 = PlaceMonitorButton(monitorGroup, "rbMon1", "channel 1", 19, 49);
+  rbMon2 = PlaceMonitorButton(monitorGroup, "rbMon2", "channel 2", 65, 49);
+  rbMon3 = PlaceMonitorButton(monitorGroup, "rbMon3", "channel 3", 111, 49);
+  rbMon4 = PlaceMonitorButton(monitorGroup, "rbMon4", "channel 4", 156, 49);
+  rbMonMix = PlaceMonitorButton(monitorGroup, "rbMonMix", "the mix", 228, 47);
 
   lbMonitor = PlaceHeading(this, "lbMonitor", "Monitor", 291, 48, kLabelHeight);
   lbHdCh1 = PlaceHeading(this, "lbHdCh1", "Ch. 1", 16, 72, kLabelHeight);
@@ -439,6 +465,7 @@ void TfrmMain::DescribeMute() {
 
 void TfrmMain::btMuteClick() {
   btMute->setText(btMute->text() == "Mute" ? "Unmute" : "Mute");
+  btMute->setChecked(btMute->text() == "Unmute");
   DescribeMute();
   FState.Muted = btMute->text() == "Unmute";
   FProcessor->SetMute(FState.Muted);

@@ -1,7 +1,11 @@
 #include "app/track_bar.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionSlider>
+#include <QStylePainter>
+#include <cmath>
 #include <optional>
 
 #include "app/track_bar_accessible.h"
@@ -45,11 +49,45 @@ TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Qt::Vertical, Parent) {
   connect(this, &QAbstractSlider::sliderPressed, this, [this] { FThumbMoved = false; });
   connect(this, &QAbstractSlider::sliderMoved, this, [this] { FThumbMoved = true; });
   connect(this, &QAbstractSlider::sliderReleased, this, &TTrackBar::ThumbReleased);
+  // QAbstractSlider announces the new value; the text that goes with it is
+  // the description, which screen readers read again when told it changed.
+  connect(this, &QAbstractSlider::valueChanged, this, [this] {
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+  });
 }
 
-void TTrackBar::SetValueText(TValueText ValueText) { FValueText = std::move(ValueText); }
+void TTrackBar::SetAccessibleValue(TAccessibleValue Value) { FAccessibleValue = std::move(Value); }
 
-QString TTrackBar::ValueText() const { return FValueText ? FValueText(value()) : QString::number(value()); }
+double TTrackBar::AccessibleValueOf(int Position) const {
+  return FAccessibleValue.ValueOfPosition ? FAccessibleValue.ValueOfPosition(Position) : Position;
+}
+
+int TTrackBar::PositionOfAccessibleValue(double Value) const {
+  if (FAccessibleValue.PositionOfValue) return FAccessibleValue.PositionOfValue(Value);
+  return static_cast<int>(std::lround(Value));
+}
+
+double TTrackBar::AccessibleValue() const { return AccessibleValueOf(value()); }
+
+QString TTrackBar::ValueText() const {
+  return FAccessibleValue.Text ? FAccessibleValue.Text(value()) : QString::number(value());
+}
+
+void TTrackBar::paintEvent(QPaintEvent*) {
+  // Painted as an ordinary vertical slider, whose minimum is at the bottom,
+  // at the mirrored position: the thumb stands where it stands, and a style
+  // that fills the groove fills it from the bottom (the quietest) up to it.
+  QStylePainter painter(this);
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  option.upsideDown = !option.upsideDown;
+  option.sliderPosition = option.maximum - option.sliderPosition + option.minimum;
+  option.sliderValue = option.maximum - option.sliderValue + option.minimum;
+  option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+  painter.drawComplexControl(QStyle::CC_Slider, option);
+}
 
 void TTrackBar::ActionTriggered() {
   // The action has placed the thumb already; the value follows it only when

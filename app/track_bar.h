@@ -13,7 +13,12 @@
 //   - a position set by the program: one, only when it differs.
 // The keys move the thumb as on Windows: Left and Up towards the top
 // (position Min), Right and Down towards the bottom, whatever the layout
-// direction. The position's text for screen readers comes from the owner.
+// direction. What screen readers read and set instead of the bare position
+// (a gain in dB and its text) comes from the owner.
+//
+// Drawn as a fader: whatever the style, the groove is filled (where the style
+// fills it at all) from the bottom up to the thumb, so the fill grows with the
+// level although position Min is at the top.
 #pragma once
 
 #include <QSlider>
@@ -24,15 +29,26 @@ class TTrackBar : public QSlider {
   Q_OBJECT
 
 public:
-  // The text that a screen reader announces for a position ("-3.8 dB").
-  using TValueText = std::function<QString(int Position)>;
+  // What assistive technology reads for a position: a value (the gain in dB),
+  // the position nearest a value (limited to Min..Max by the slider), and the
+  // text to announce ("-3.8 dB").
+  struct TAccessibleValue {
+    std::function<double(int Position)> ValueOfPosition;
+    std::function<int(double Value)> PositionOfValue;
+    std::function<QString(int Position)> Text;
+  };
 
   // Vertical, Min at the top.
   explicit TTrackBar(QWidget* Parent = nullptr);
 
-  void SetValueText(TValueText ValueText);
-  // The text of the current position; the number itself while none is set.
+  void SetAccessibleValue(TAccessibleValue Value);
+  // The current position's value and text; the position itself while no
+  // TAccessibleValue is set.
+  double AccessibleValue() const;
   QString ValueText() const;
+  // The value of a position, and the position nearest a value.
+  double AccessibleValueOf(int Position) const;
+  int PositionOfAccessibleValue(double Value) const;
 
 signals:
   // One scroll notification (the track bar's OnChange).
@@ -43,12 +59,13 @@ protected:
   void keyReleaseEvent(QKeyEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
 
 private:
   void ActionTriggered();
   void ThumbReleased();
 
-  TValueText FValueText;
+  TAccessibleValue FAccessibleValue;
   bool FPaging = false;      // the groove is held: its release ends a move
   bool FThumbMoved = false;  // the thumb went to a new position since its press
 };

@@ -2,6 +2,9 @@
 
 #include "app/track_bar.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QAccessibleInterface* TrackBarFactory(const QString& ClassName, QObject* Object) {
@@ -17,7 +20,7 @@ TTrackBarAccessible::TTrackBarAccessible(TTrackBar* TrackBar) : QAccessibleWidge
 TTrackBar* TTrackBarAccessible::TrackBar() const { return static_cast<TTrackBar*>(widget()); }
 
 QString TTrackBarAccessible::text(QAccessible::Text Kind) const {
-  if (Kind == QAccessible::Value) return TrackBar()->ValueText();
+  if (Kind == QAccessible::Value || Kind == QAccessible::Description) return TrackBar()->ValueText();
   return QAccessibleWidget::text(Kind);
 }
 
@@ -26,15 +29,33 @@ void* TTrackBarAccessible::interface_cast(QAccessible::InterfaceType Kind) {
   return QAccessibleWidget::interface_cast(Kind);
 }
 
-QVariant TTrackBarAccessible::currentValue() const { return TrackBar()->value(); }
+QVariant TTrackBarAccessible::currentValue() const { return TrackBar()->AccessibleValue(); }
 
-void TTrackBarAccessible::setCurrentValue(const QVariant& Value) { TrackBar()->setValue(Value.toInt()); }
+void TTrackBarAccessible::setCurrentValue(const QVariant& Value) {
+  bool isNumber = false;
+  const double value = Value.toDouble(&isNumber);
+  if (isNumber) TrackBar()->setValue(TrackBar()->PositionOfAccessibleValue(value));
+}
 
-QVariant TTrackBarAccessible::maximumValue() const { return TrackBar()->maximum(); }
+// The value of either end, the lower one first: the position's direction
+// may run against the value's.
+QVariant TTrackBarAccessible::maximumValue() const {
+  return std::max(TrackBar()->AccessibleValueOf(TrackBar()->minimum()),
+                  TrackBar()->AccessibleValueOf(TrackBar()->maximum()));
+}
 
-QVariant TTrackBarAccessible::minimumValue() const { return TrackBar()->minimum(); }
+QVariant TTrackBarAccessible::minimumValue() const {
+  return std::min(TrackBar()->AccessibleValueOf(TrackBar()->minimum()),
+                  TrackBar()->AccessibleValueOf(TrackBar()->maximum()));
+}
 
-QVariant TTrackBarAccessible::minimumStepSize() const { return TrackBar()->singleStep(); }
+QVariant TTrackBarAccessible::minimumStepSize() const {
+  const TTrackBar* trackBar = TrackBar();
+  const int span = trackBar->maximum() - trackBar->minimum();
+  if (span <= 0) return 0.0;
+  return std::abs(trackBar->AccessibleValueOf(trackBar->maximum()) - trackBar->AccessibleValueOf(trackBar->minimum())) /
+         span * trackBar->singleStep();
+}
 
 void InstallTrackBarAccessible() {
   static const bool installed = [] {

@@ -46,10 +46,41 @@ constexpr int FallbackBaudRate = 38400;
 // SetSelection's BaudRate for "no rate preset".
 constexpr int NoBaudRate = -1;
 
+// What an empty port box shows, in the box itself (short enough for its
+// width) and in full as its tool tip and accessible description.
+constexpr const char* NoPortFoundText = "none found";
+constexpr const char* NoPortFoundSentence = "No serial port was found among COM1 to COM9.";
+constexpr const char* AllPortsBusyText = "all in use";
+constexpr const char* AllPortsBusySentence =
+    "Every serial port among COM1 to COM9 is in use by a program or cannot be opened.";
+// The ports that the list is taken from.
+constexpr int FirstListedPort = 1;
+constexpr int LastListedPort = 9;
+
 constexpr char PortListSeparator = ',';
 constexpr const char* PortNamePrefix = "COM";
 
 QString PortItemText(int PortNumber) { return PortNamePrefix + QString::number(PortNumber); }
+
+bool AnyPortExists() {
+  for (int Number = FirstListedPort; Number <= LastListedPort; ++Number)
+    if (!platform::PortDevicePath(Number).empty()) return true;
+  return false;
+}
+
+// An empty list says why: no port at all, or none that could be opened.
+void ExplainEmptyList(QComboBox* Box) {
+  if (Box->count() > 0) {
+    Box->setPlaceholderText(QString());
+    Box->setAccessibleDescription(QString());
+    return;
+  }
+  const bool Exists = AnyPortExists();
+  Box->setPlaceholderText(QString::fromLatin1(Exists ? AllPortsBusyText : NoPortFoundText));
+  const QString Sentence = QString::fromLatin1(Exists ? AllPortsBusySentence : NoPortFoundSentence);
+  Box->setToolTip(Sentence);
+  Box->setAccessibleDescription(Sentence);
+}
 
 // A label that does not size itself and centres its text vertically.
 QLabel* NewLabel(QWidget* Parent, const char* Name, const char* Caption, const QRect& Rect) {
@@ -101,6 +132,9 @@ TfrmComSelect::TfrmComSelect(QWidget* Parent)
   lbBaudRate = NewLabel(this, "lbBaudRate", "Baudrate", BaudRateLabelRect);
   btOK = NewButton(this, "btOK", "OK", OKButtonRect);
   btCancel = NewButton(this, "btCancel", "Cancel", CancelButtonRect);
+  // Each label names its box, for screen readers too.
+  lbComPort->setBuddy(cbComPort);
+  lbBaudRate->setBuddy(cbBaudRate);
   setTabOrder(cbComPort, cbBaudRate);
   setTabOrder(cbBaudRate, btOK);
   setTabOrder(btOK, btCancel);
@@ -132,6 +166,7 @@ void TfrmComSelect::FormCreate() {
   }
   // QComboBox selects the first item added; a fresh form has no port chosen.
   cbComPort->setCurrentIndex(-1);
+  ExplainEmptyList(cbComPort);
   cbBaudRate->setCurrentIndex(InitialBaudRateIndex);
 }
 

@@ -82,7 +82,7 @@ TEST_F(MixerWindowTest, TheHeadingsAreSizedToTheirTextsOnceTheWindowShows) {
   }
 }
 
-TEST_F(MixerWindowTest, EachSliderIsNamedAndReadsItsPositionInDb) {
+TEST_F(MixerWindowTest, EachSliderIsNamedAndReadsItsGainInDb) {
   StartMixer();
   Wire();
   for (const Column& column : kColumns) {
@@ -94,21 +94,60 @@ TEST_F(MixerWindowTest, EachSliderIsNamedAndReadsItsPositionInDb) {
     EXPECT_EQ(access->text(QAccessible::Value).toStdString(), ExpectedLabel("0.0 dB")) << column.slider;
     slider->setValue(219);
     EXPECT_EQ(access->text(QAccessible::Value).toStdString(), ExpectedLabel("-3.8 dB")) << column.slider;
-    ASSERT_NE(access->valueInterface(), nullptr) << column.slider;
-    EXPECT_EQ(access->valueInterface()->currentValue().toInt(), 219);
-    EXPECT_EQ(access->valueInterface()->minimumValue().toInt(), 0);
-    EXPECT_EQ(access->valueInterface()->maximumValue().toInt(), 1000);
+    EXPECT_EQ(access->text(QAccessible::Description).toStdString(), ExpectedLabel("-3.8 dB")) << column.slider;
+    QAccessibleValueInterface* value = access->valueInterface();
+    ASSERT_NE(value, nullptr) << column.slider;
+    EXPECT_NEAR(value->currentValue().toDouble(), -3.768, 1e-4) << column.slider;
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), -60.0);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 12.0);
+    EXPECT_NEAR(value->minimumStepSize().toDouble(), 0.072, 1e-9);
   }
 }
 
-TEST_F(MixerWindowTest, ASliderSetThroughItsAccessibleValueSendsItsRound) {
+// A gain set through the value interface goes to the nearest position.
+struct AccessibleSetCase {
+  double gainDb;
+  int position;
+  const char* label;
+};
+
+TEST_F(MixerWindowTest, ASliderSetThroughItsAccessibleValueGoesToTheNearestPositionAndSendsItsRound) {
   StartMixer();
   Wire();
+  const AccessibleSetCase cases[] = {
+      {-60.0, 1000, "-60.0 dB"}, {-24.0, 500, "-24.0 dB"}, {12.0, 0, "12.0 dB"},    {-6.06, 251, "-6.1 dB"},
+      {-80.0, 1000, "-60.0 dB"}, {15.0, 0, "12.0 dB"},     {-6.0, 250, "-6.0 dB"},
+  };
   QAccessibleInterface* access = QAccessible::queryAccessibleInterface(Control<QSlider>("tbSum"));
   ASSERT_NE(access->valueInterface(), nullptr);
-  access->valueInterface()->setCurrentValue(1000);
+  int previous = 166;
+  for (const AccessibleSetCase& c : cases) {
+    access->valueInterface()->setCurrentValue(c.gainDb);
+    EXPECT_EQ(Control<QSlider>("tbSum")->value(), c.position) << c.gainDb;
+    EXPECT_EQ(Label("lbSum"), ExpectedLabel(c.label)) << c.gainDb;
+    // One round for a new position, none for the same one.
+    EXPECT_EQ(Wire().size(), c.position == previous ? 0 : kRoundBytes) << c.gainDb;
+    previous = c.position;
+  }
+  access->valueInterface()->setCurrentValue(-60.0);
   EXPECT_EQ(Wire(), Round(Values({kAt166, kAt166, kAt166, kAt166, kBottom, kAt166})));
-  EXPECT_EQ(Label("lbSum"), ExpectedLabel("-60.0 dB"));
+}
+
+TEST_F(MixerWindowTest, IncreaseRaisesTheGainAndDecreaseLowersIt) {
+  StartMixer();
+  Wire();
+  auto* slider = Control<QSlider>("tbCh2");
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(slider);
+  QAccessibleValueInterface* value = access->valueInterface();
+  ASSERT_NE(value, nullptr);
+  // What a bridge does for the actions it offers on a value: one step.
+  const double step = value->minimumStepSize().toDouble();
+  value->setCurrentValue(value->currentValue().toDouble() + step);
+  EXPECT_EQ(slider->value(), 165);
+  EXPECT_EQ(Wire(), Round(Values({kAt166, kAt165, kAt166, kAt166, kAt166, kAt166})));
+  value->setCurrentValue(value->currentValue().toDouble() - step);
+  value->setCurrentValue(value->currentValue().toDouble() - step);
+  EXPECT_EQ(slider->value(), 167);
 }
 
 TEST_F(MixerWindowTest, TheMonitorButtonsAreNamedForTheirSourcesWithoutACaption) {
@@ -136,9 +175,73 @@ TEST_F(MixerWindowTest, ResetAndMuteSayWhatAClickDoes) {
   QAccessibleInterface* mute = QAccessible::queryAccessibleInterface(muteButton);
   EXPECT_EQ(mute->text(QAccessible::Name).toStdString(), "Mute");
   EXPECT_EQ(mute->text(QAccessible::Description).toStdString(), "Mute the outputs");
+  EXPECT_TRUE(mute->state().checkable);
+  EXPECT_FALSE(mute->state().checked);
   QTest::mouseClick(muteButton, Qt::LeftButton);
   EXPECT_EQ(mute->text(QAccessible::Name).toStdString(), "Unmute");
   EXPECT_EQ(mute->text(QAccessible::Description).toStdString(), "Unmute the outputs");
+  // Muted shows as pressed, to the eye and to a screen reader.
+  EXPECT_TRUE(mute->state().checked);
+  EXPECT_TRUE(muteButton->isChecked());
+  QTest::mouseClick(muteButton, Qt::LeftButton);
+  EXPECT_FALSE(mute->state().checked);
+  EXPECT_EQ(muteButton->text(), "Mute");
+}
+
+struct EnterCase {
+  const char* button;
+  int key;
+  const char* sent;  // the frame the press sends, its first payload bytes
+};
+
+TEST_F(MixerWindowTest, EnterAndReturnPressTheFocusedButton) {
+  StartMixer();
+  Wire();
+  const EnterCase cases[] = {{"btMute", Qt::Key_Return, "\x1B\x00\xF1\x02\x00\x01"},
+                             {"btMute", Qt::Key_Enter, "\x1B\x00\xF1\x02\x00\x00"},
+                             {"btReset", Qt::Key_Return, "\x1B\x00\xF1\x00\x00\x00"}};
+  for (const EnterCase& c : cases) {
+    auto* button = Control<QPushButton>(c.button);
+    button->setFocus();
+    QTest::keyClick(button, static_cast<Qt::Key>(c.key));
+    EXPECT_EQ(Wire().substr(0, 6), std::string(c.sent, 6)) << c.button << " key " << c.key;
+  }
+  EXPECT_EQ(Control<QPushButton>("btMute")->text(), "Mute");
+}
+
+TEST_F(MixerWindowTest, TheMonitorButtonsFormANamedGroupThatTheArrowsWalkInOrder) {
+  StartMixer();
+  const char* order[] = {"rbMon1", "rbMon2", "rbMon3", "rbMon4", "rbMonMix"};
+  QWidget* group = Control<QRadioButton>("rbMon1")->parentWidget();
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(group);
+  ASSERT_NE(access, nullptr);
+  EXPECT_EQ(access->role(), QAccessible::Grouping);
+  EXPECT_EQ(access->text(QAccessible::Name).toStdString(), "Monitor source");
+  ASSERT_EQ(access->childCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(access->child(i)->object(), Control<QRadioButton>(order[i])) << order[i];
+    EXPECT_EQ(Control<QRadioButton>(order[i])->parentWidget(), group) << order[i];
+  }
+  // Each key from each button: the next or previous in order, wrapping;
+  // the button reached is checked and sends its round.
+  struct {
+    int key;
+    int step;
+  } const keys[] = {{Qt::Key_Right, 1}, {Qt::Key_Down, 1}, {Qt::Key_Left, -1}, {Qt::Key_Up, -1}};
+  for (auto [key, step] : keys) {
+    for (int from = 0; from < 5; ++from) {
+      auto* start = Control<QRadioButton>(order[from]);
+      start->setFocus();
+      start->setChecked(true);
+      Wire();
+      QTest::keyClick(start, static_cast<Qt::Key>(key));
+      const char* expected = order[(from + step + 5) % 5];
+      EXPECT_EQ(FWindow->focusWidget(), Control<QRadioButton>(expected))
+          << "key " << key << " from " << order[from];
+      EXPECT_TRUE(Control<QRadioButton>(expected)->isChecked()) << expected;
+      EXPECT_EQ(Wire().size(), kRoundBytes) << "key " << key << " from " << order[from];
+    }
+  }
 }
 
 }  // namespace

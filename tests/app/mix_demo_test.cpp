@@ -255,7 +255,8 @@ TEST_F(MixerWindowTest, TheWindowShowsEveryControlAsDesigned) {
   };
   for (const ControlCase& c : controls) {
     QWidget* control = Control<QWidget>(c.name);
-    EXPECT_EQ(control->geometry(), c.geometry) << c.name;
+    // Within the client area, whatever group holds the control.
+    EXPECT_EQ(QRect(control->mapTo(FWindow.get(), QPoint()), control->size()), c.geometry) << c.name;
     if (auto* button = qobject_cast<QAbstractButton*>(control); button && c.text) {
       EXPECT_EQ(button->text().toStdString(), c.text) << c.name;
     }
@@ -274,8 +275,14 @@ TEST_F(MixerWindowTest, TheWindowShowsEveryControlAsDesigned) {
   // Tab order as designed: buttons, the six sliders, the five radio buttons.
   const char* order[] = {"btReset", "btMute", "tbCh1",  "tbCh2",  "tbCh3",  "tbCh4",   "tbSum",
                          "tbMon",   "rbMon1", "rbMon2", "rbMon3", "rbMon4", "rbMonMix"};
+  // Tab passes over what takes no focus (the monitor buttons' group).
+  const auto nextTabStop = [](QWidget* widget) {
+    do widget = widget->nextInFocusChain();
+    while (!(widget->focusPolicy() & Qt::TabFocus));
+    return widget;
+  };
   for (std::size_t i = 1; i < std::size(order); ++i)
-    EXPECT_EQ(Control<QWidget>(order[i - 1])->nextInFocusChain(), Control<QWidget>(order[i])) << order[i];
+    EXPECT_EQ(nextTabStop(Control<QWidget>(order[i - 1])), Control<QWidget>(order[i])) << order[i];
 }
 
 TEST_F(MixerWindowTest, PositionZeroIsAtTheTopOfTheSlider) {

@@ -2,10 +2,13 @@
 // pseudo-terminals at COM1, COM3 and COM4 (COM2 has no device).
 #include "serial/comselect.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -18,6 +21,7 @@
 #include "serial/simple232.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/under_wine.h"
 
 namespace {
 
@@ -394,6 +398,78 @@ TEST_F(ComSelectTest, OKWithAnEmptyListGivesCom1) {
   EXPECT_EQ(PortNumber, 1);
   EXPECT_EQ(BaudRate, 115200);
   EXPECT_TRUE(ComClose());
+}
+
+}  // namespace
+
+namespace {
+
+// Each label names its box: for Qt's buddy, and for screen readers as the
+// box's label relation (its name where the platform takes it from the label).
+TEST_F(ComSelectTest, EachLabelNamesItsBox) {
+  TfrmComSelect Form;
+  const std::pair<QLabel*, QComboBox*> pairs[] = {{Form.lbComPort, Form.cbComPort},
+                                                  {Form.lbBaudRate, Form.cbBaudRate}};
+  for (auto [Label, Box] : pairs) {
+    EXPECT_EQ(Label->buddy(), Box) << Label->text().toStdString();
+    QAccessibleInterface* Access = QAccessible::queryAccessibleInterface(Box);
+    ASSERT_NE(Access, nullptr);
+    const auto Labels = Access->relations(QAccessible::Label);
+    ASSERT_EQ(Labels.size(), 1) << Label->text().toStdString();
+    EXPECT_EQ(Labels[0].first->object(), Label);
+  }
+}
+
+struct EmptyListCase {
+  const char* Name;
+  bool ComTableEmpty;  // no port in the table at all, else COM1 is taken
+  const char* Shown;   // what the box shows
+  const char* Told;    // part of its tool tip and accessible description
+};
+
+// An empty port box says why, in itself, where the user looks for a port.
+TEST_F(ComSelectTest, AnEmptyListSaysWhyInTheBox) {
+  const EmptyListCase Cases[] = {
+      {"no port", true, "none found", "No serial port was found among COM1 to COM9."},
+      {"all taken", false, "all in use", "is in use by a program or cannot be opened"},
+  };
+  for (const EmptyListCase& Case : Cases) {
+    std::optional<ScopedPortTable> Table;
+    if (Case.ComTableEmpty) {
+      Table.emplace(std::vector<std::string>{""});
+    } else {
+      Table.emplace(std::vector<std::string>{FPty1.DevicePath()});
+      ASSERT_TRUE(ComOpen(1));
+    }
+    {
+      TfrmComSelect Form;
+      Form.SetSelection(1, 115200);
+      EXPECT_EQ(Form.cbComPort->count(), 0) << Case.Name;
+      EXPECT_EQ(Form.cbComPort->placeholderText().toStdString(), Case.Shown) << Case.Name;
+      EXPECT_NE(Form.cbComPort->toolTip().toStdString().find(Case.Told), std::string::npos) << Case.Name;
+      EXPECT_NE(Form.cbComPort->accessibleDescription().toStdString().find(Case.Told), std::string::npos)
+          << Case.Name;
+      int PortNumber = 0, BaudRate = 0;
+      Form.GetSelection(PortNumber, BaudRate);
+      EXPECT_EQ(PortNumber, 1) << Case.Name;
+      if (!velquor::test::RunningUnderWine()) {
+        // The whole text fits the box beside its arrow, in the form's font.
+        QStyleOptionComboBox Option;
+        Option.initFrom(Form.cbComPort);
+        const QRect Field = Form.cbComPort->style()->subControlRect(QStyle::CC_ComboBox, &Option,
+                                                                    QStyle::SC_ComboBoxEditField, Form.cbComPort);
+        EXPECT_LE(Form.cbComPort->fontMetrics().horizontalAdvance(QString::fromLatin1(Case.Shown)), Field.width())
+            << Case.Name << " in " << Form.cbComPort->font().family().toStdString();
+      }
+    }
+    if (!Case.ComTableEmpty) {
+      EXPECT_TRUE(ComClose());
+    }
+  }
+  // A list with ports shows the ports, no reason.
+  TfrmComSelect Form;
+  EXPECT_EQ(Form.cbComPort->count(), 3);
+  EXPECT_EQ(Form.cbComPort->placeholderText().toStdString(), "");
 }
 
 }  // namespace
