@@ -186,10 +186,10 @@ int RunVelquorCtl(const std::vector<std::string>& Arguments, std::istream& In, s
     PrintStepsAsHex(Steps, Options.Address, Out);
     return kCtlExitSent;
   }
-  int PortNumber = 0;
-  if (!ChoosePort(Options.Port, PortNumber, Error)) {
+  TPortChoice Port;
+  if (!ChoosePort(Options.Port, Port, Error)) {
     Err << kProgramName << ": " << Error << '\n';
     return kCtlExitBadCommand;
   }
-  return RunStepsOnPort(Steps, Options.Address, PortNumber, Err);
+  return RunStepsOnPort(Steps, Options.Address, Port, Err);
 }

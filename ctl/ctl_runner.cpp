@@ -12,31 +12,11 @@
 #include "link/fpga_velquor.h"
 #include "platform/port_table.h"
 #include "platform/win32_serial.h"
-#include "serial/simple232.h"
 
 namespace {
 
 constexpr const char* kProgramName = "velquor_ctl";
 constexpr std::chrono::milliseconds kStopCheckInterval{20};
-
-// Hands every piece to ComWrite until one fails; drops the pieces after it,
-// as a port that counts as lost.
-class TCheckedWriter {
-public:
-  void Write(const std::string& Data) {
-    if (FFailed) return;
-    if (!ComWrite(Data)) {
-      FFailed = true;
-      FLastError = win32::GetLastError();
-    }
-  }
-  bool Failed() const { return FFailed; }
-  unsigned long LastError() const { return FLastError; }
-
-private:
-  bool FFailed = false;
-  win32::DWORD FLastError = 0;
-};
 
 // Waits Pause in short slices, so that a stop is not held up by a long wait.
 // False when a stop has been asked for, before or during the wait.
@@ -65,21 +45,28 @@ void PrintStepsAsHex(const std::vector<TCtlStep>& Steps, std::uint8_t Address, s
   }
 }
 
-int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, int PortNumber, std::ostream& Err) {
+int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, const TPortChoice& Port,
+                   std::ostream& Err) {
   TFPGACOMBase ComBase;
-  if (!ComBase.Connect(static_cast<std::uint8_t>(PortNumber))) {
-    Err << kProgramName << ": " << platform::DescribeOpenFailure(PortNumber, win32::GetLastError()) << '\n';
+  const bool ByNumber = Port.Device.empty();
+  if (!(ByNumber ? ComBase.Connect(static_cast<std::uint8_t>(Port.Number)) : ComBase.Connect(Port.Device))) {
+    const unsigned long Reason = win32::GetLastError();
+    Err << kProgramName << ": "
+        << (ByNumber ? platform::DescribeOpenFailure(Port.Number, Reason)
+                     : platform::DescribeDeviceOpenFailure(Port.Device, Reason))
+        << '\n';
     return kCtlExitPortFailed;
   }
-  TCheckedWriter Writer;
-  ComBase.SetRawWriter([&Writer](const std::string& Data) { Writer.Write(Data); });
   TFPGAVelquor Processor(&ComBase);
   Processor.SetAddress(Address);
   for (const TCtlStep& Step : Steps) {
     if (Step.Frames) Step.Frames(Processor);
-    if (Writer.Failed()) {
+    if (ComBase.WriteFailed()) {
+      const unsigned long Reason = ComBase.WriteFailure();
       Err << kProgramName << ": " << Step.Place << " (" << Step.Text << ") did not go out in full. "
-          << platform::DescribeLostPort(PortNumber, Writer.LastError()) << " Nothing after it was sent.\n";
+          << (ByNumber ? platform::DescribeLostPort(Port.Number, Reason)
+                       : platform::DescribeLostDevice(Port.Device, Reason))
+          << " Nothing after it was sent.\n";
       return kCtlExitWriteFailed;
     }
     if (!PauseUnlessStopped(Step.Pause)) {

@@ -1,8 +1,8 @@
 #include "ctl/port_choice.h"
 
-#include <QByteArray>
-#include <QtGlobal>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "ctl/ctl_values.h"
 #include "ctl/word_text.h"
@@ -10,9 +10,6 @@
 
 namespace {
 
-// The variable that is the whole port table when set, as the mixer reads it.
-constexpr const char* kPortTableVariable = "VELQUOR_SERIAL_PORTS";
-constexpr char kPortTableSeparator = ':';
 constexpr std::string_view kPortPrefix = "COM";
 constexpr long kPortNumberMin = 1;
 constexpr long kPortNumberMax = 255;  // a port number is one byte
@@ -35,9 +32,16 @@ int PortOfDevice(const std::string& Path) {
   return 0;
 }
 
+// Path made absolute against the working folder; Path itself when that fails.
+std::string AbsolutePath(const std::string& Path) {
+  std::error_code Failure;
+  const std::filesystem::path Absolute = std::filesystem::absolute(Path, Failure);
+  return Failure ? Path : Absolute.string();
+}
+
 }  // namespace
 
-bool ChoosePort(const std::string& Text, int& Number, std::string& Error) {
+bool ChoosePort(const std::string& Text, TPortChoice& Port, std::string& Error) {
   const bool Prefixed = StartsWithPortPrefix(Text);
   if (Prefixed || LooksLikePortNumber(Text)) {
     long Value = 0;
@@ -46,27 +50,19 @@ bool ChoosePort(const std::string& Text, int& Number, std::string& Error) {
       Error = "--port " + QuotedWord(Text) + ": " + Error;
       return false;
     }
-    Number = static_cast<int>(Value);
+    Port = TPortChoice{static_cast<int>(Value), {}};
     return true;
   }
   if (const int Listed = PortOfDevice(Text)) {
-    Number = Listed;
+    Port = TPortChoice{Listed, {}};
     return true;
   }
-  if (Text.find(kPortTableSeparator) != std::string::npos) {
-    Error = "--port " + QuotedWord(Text) + ": a device path with ':' cannot be in the port table; use a link to it";
-    return false;
-  }
-  const QByteArray Previous = qgetenv(kPortTableVariable);
-  const bool HadPrevious = qEnvironmentVariableIsSet(kPortTableVariable);
-  qputenv(kPortTableVariable, QByteArray::fromStdString(Text));
-  if (platform::PortDevicePath(kPortNumberMin) != Text) {
+  const std::string Device = AbsolutePath(Text);
+  if (!platform::IsDevicePath(Device)) {
     // This system names its ports itself.
-    if (HadPrevious) qputenv(kPortTableVariable, Previous);
-    else qunsetenv(kPortTableVariable);
     Error = "--port " + QuotedWord(Text) + " is not a port of this computer: give COMn or its number";
     return false;
   }
-  Number = static_cast<int>(kPortNumberMin);
+  Port = TPortChoice{0, Device};
   return true;
 }

@@ -1,15 +1,19 @@
 // Which serial port velquor_ctl opens. "COMn" (any case) or "n" is port n of
 // the mixer's own port table. A device path is the port that stands for it in
-// that table; when none does, this run's table is made of that one path
-// (VELQUOR_SERIAL_PORTS in this process's environment), so that the device
-// is COM1 and is opened exactly as the mixer opens its ports. Relies on
-// platform/port_table for the table.
+// that table, or else the device itself, opened by the same rules as the
+// mixer's ports (on POSIX systems; on Windows a port is COMn). Relies on
+// platform/port_table for the table; reads, never changes, the environment.
 #pragma once
 
 #include <string>
 
-// Number := the port to open (1 to 255). False, Error the reason, Number
-// unchanged and the environment untouched, for a malformed port number, a
-// device path that a port table cannot hold (one with ':'), or one that
-// this system's table does not take (on Windows a port is COMn).
-bool ChoosePort(const std::string& Text, int& Number, std::string& Error);
+// The port to open: a number (1 to 255) of the table, or a device path.
+struct TPortChoice {
+  int Number = 0;      // 0 when Device is given
+  std::string Device;  // an absolute path; empty when Number is given
+};
+
+// Port := the port that Text names; a relative device path is made absolute.
+// False, Error the reason and Port unchanged, for a malformed port number or
+// a device path that this system does not open (on Windows a port is COMn).
+bool ChoosePort(const std::string& Text, TPortChoice& Port, std::string& Error);

@@ -20,17 +20,34 @@ TFPGACOMBase::TFPGACOMBase() : FPort(std::make_unique<TSimple232>()) {}
 
 TFPGACOMBase::~TFPGACOMBase() = default;
 
-bool TFPGACOMBase::Connect(std::uint8_t PortNumber) {
+void TFPGACOMBase::Restart() {
   if (FPort->IsOpen()) FPort->Close();
+  FWriteFailed = false;
+  FWriteFailure = 0;
+}
+
+bool TFPGACOMBase::Connect(std::uint8_t PortNumber) {
+  Restart();
   return FPort->Open(PortNumber, DefaultBaudRate);
 }
 
-void TFPGACOMBase::SendRaw(const std::string& Data) {
+bool TFPGACOMBase::Connect(const std::string& Device) {
+  Restart();
+  return FPort->Open(Device, DefaultBaudRate);
+}
+
+bool TFPGACOMBase::SendRaw(const std::string& Data) {
   if (FRawWriter) {
     FRawWriter(Data);
-    return;
+    return true;
   }
-  FPort->Send(Data);
+  const bool WasOpen = FPort->IsOpen();
+  if (FPort->Send(Data)) return true;
+  if (WasOpen && !FWriteFailed) {
+    FWriteFailed = true;
+    FWriteFailure = FPort->LostReason();
+  }
+  return false;
 }
 
 void TFPGACOMBase::SetRawWriter(TRawWriter Writer) { FRawWriter = std::move(Writer); }

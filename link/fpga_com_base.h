@@ -4,6 +4,13 @@
 // TFPGADevice is one addressed device on the link: command frames carry an
 // escaped payload between FrameStart and FrameEnd, codec frames carry codec
 // line states. The link only sends; it never waits for or reads a reply.
+//
+// A frame is several port writes (marker, payload, marker). When one of them
+// fails, the device went away or stalled: the port is lost (closed, its loss
+// told once through Port().OnLost), the rest of the frame and everything
+// after it are dropped as with no port, and the board may hold part of a
+// frame, which the next start marker ends. WriteFailed() tells a caller
+// that a write failed since the port was opened, and why; nothing is retried.
 #pragma once
 
 #include <cstdint>
@@ -31,21 +38,39 @@ public:
   TSimple232& Port() { return *FPort; }
 
   // Closes an open port, then opens COM<PortNumber> at DefaultBaudRate.
-  // False when it could not be opened (the port is closed then).
+  // False when it could not be opened (the port is closed then; the reason
+  // in win32::GetLastError(), for platform::DescribeOpenFailure).
   bool Connect(std::uint8_t PortNumber);
-  // One port write of Data, unchanged; dropped while no port is open.
+  // The same for the device at Device, a path (platform::IsDevicePath);
+  // the reason for platform::DescribeDeviceOpenFailure.
+  bool Connect(const std::string& Device);
+  // One port write of Data, unchanged. True when it went out in full, or
+  // went to the raw writer. False when it was dropped because no port is
+  // open, and when the write failed (the port is lost then, see above).
   // While a writer is set, Data goes to it instead, still one call a piece.
-  void SendRaw(const std::string& Data);
+  bool SendRaw(const std::string& Data);
+
+  // Whether a write has failed since the last Connect, and the platform's
+  // reason for the first that did (win32::GetLastError() of it, for
+  // platform::DescribeLostPort); 0 while none has.
+  bool WriteFailed() const { return FWriteFailed; }
+  unsigned long WriteFailure() const { return FWriteFailure; }
 
   // Takes every piece that SendRaw is given in place of the port, for a
-  // caller that shows or checks the bytes itself (velquor_ctl). An empty
-  // writer sends to the port again. The port is neither opened nor closed.
+  // caller that shows the bytes without sending them (velquor_ctl --hex).
+  // An empty writer sends to the port again. The port is neither opened nor
+  // closed.
   using TRawWriter = std::function<void(const std::string& Data)>;
   void SetRawWriter(TRawWriter Writer);
 
 private:
+  // Closes an open port and forgets an earlier failed write.
+  void Restart();
+
   std::unique_ptr<TSimple232> FPort;
   TRawWriter FRawWriter;
+  bool FWriteFailed = false;
+  unsigned long FWriteFailure = 0;
 };
 
 class TFPGADevice {

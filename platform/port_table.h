@@ -20,6 +20,11 @@ namespace platform {
 // device. Read afresh on every call, so a new adapter shows up without a restart.
 std::string PortDevicePath(int number);
 
+// Whether `text` names a device by its path rather than a port number: on
+// POSIX systems an absolute path, which CreateFileA opens by the same rules
+// as a port; never on Windows, where a port is COMn.
+bool IsDevicePath(const std::string& text);
+
 // The serial devices in `folder` (normally /dev) in the order in which they
 // get port numbers when VELQUOR_SERIAL_PORTS is not set.
 std::vector<std::string> SerialDevicesIn(const std::string& folder);
@@ -31,6 +36,9 @@ std::vector<std::string> SerialDevicesIn(const std::string& folder);
 // (device_name.h).
 std::string DescribeOpenFailure(int number, unsigned long lastError);
 
+// The same for a device opened by its path (IsDevicePath), naming the device.
+std::string DescribeDeviceOpenFailure(const std::string& path, unsigned long lastError);
+
 // The reason alone, for a message of the caller's own ("writing to COM1
 // failed: ..."): our own codes (port_errors.h) in our words, any other in the
 // system's; no final full stop.
@@ -39,5 +47,8 @@ std::string DescribeReason(unsigned long lastError);
 // A sentence for the user on why the open port was lost (lastError is
 // GetLastError() after the write that failed), naming the port and its device.
 std::string DescribeLostPort(int number, unsigned long lastError);
+
+// The same for a device opened by its path, naming the device.
+std::string DescribeLostDevice(const std::string& path, unsigned long lastError);
 
 }  // namespace platform

@@ -85,13 +85,14 @@ std::string PortDevicePath(int number) {
   return static_cast<std::size_t>(number) <= paths.size() ? paths[number - 1] : std::string();
 }
 
-std::string DescribeOpenFailure(int number, unsigned long lastError) {
-  std::string path = PortDevicePath(number);
-  if (path.empty())
-    return PortName(number) + " stands for no device on this computer. Connect the board, or set " +
-           kTableVariable + " to the device paths of your ports (COM1:COM2:...).";
+bool IsDevicePath(const std::string& text) { return !text.empty() && text.front() == '/'; }
+
+namespace {
+
+// Why the device at path, called subject in the text, could not be opened.
+std::string OpenFailureText(const std::string& subject, const std::string& path, unsigned long lastError) {
   const std::string shown = LegibleDevicePath(path);
-  std::string text = PortName(number) + " (" + shown + ") could not be opened: ";
+  std::string text = subject + " could not be opened: ";
   if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
   switch (lastError) {
     case EACCES:
@@ -111,16 +112,38 @@ std::string DescribeOpenFailure(int number, unsigned long lastError) {
   }
 }
 
+// Why the connection to subject was lost.
+std::string LostText(const std::string& subject, unsigned long lastError) {
+  std::string text = "The connection to " + subject + " was lost: ";
+  if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
+  return text + "the device has gone away (" + SystemReason(lastError) + ").";
+}
+
+}  // namespace
+
+std::string DescribeOpenFailure(int number, unsigned long lastError) {
+  std::string path = PortDevicePath(number);
+  if (path.empty())
+    return PortName(number) + " stands for no device on this computer. Connect the board, or set " +
+           kTableVariable + " to the device paths of your ports (COM1:COM2:...).";
+  return OpenFailureText(PortName(number) + " (" + LegibleDevicePath(path) + ")", path, lastError);
+}
+
+std::string DescribeDeviceOpenFailure(const std::string& path, unsigned long lastError) {
+  return OpenFailureText(LegibleDevicePath(path), path, lastError);
+}
+
 std::string DescribeReason(unsigned long lastError) {
   std::string own = DescribeOwnError(lastError);
   return own.empty() ? SystemReason(lastError) : own;
 }
 
 std::string DescribeLostPort(int number, unsigned long lastError) {
-  std::string text = "The connection to " + PortName(number) + " (" + LegibleDevicePath(PortDevicePath(number)) +
-                     ") was lost: ";
-  if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
-  return text + "the device has gone away (" + SystemReason(lastError) + ").";
+  return LostText(PortName(number) + " (" + LegibleDevicePath(PortDevicePath(number)) + ")", lastError);
+}
+
+std::string DescribeLostDevice(const std::string& path, unsigned long lastError) {
+  return LostText(LegibleDevicePath(path), lastError);
 }
 
 }  // namespace platform

@@ -43,8 +43,12 @@ std::string PortDevicePath(int number) { return number >= 1 && PortExists(number
 // Windows names its serial devices itself; there is no folder to scan.
 std::vector<std::string> SerialDevicesIn(const std::string&) { return {}; }
 
-std::string DescribeOpenFailure(int number, unsigned long lastError) {
-  std::string text = PortName(number) + " could not be opened: ";
+bool IsDevicePath(const std::string&) { return false; }
+
+namespace {
+
+std::string OpenFailureText(const std::string& subject, unsigned long lastError) {
+  std::string text = subject + " could not be opened: ";
   if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
   if (lastError == ERROR_ACCESS_DENIED || lastError == ERROR_SHARING_VIOLATION)
     return text + "it is in use by another program.";
@@ -52,15 +56,31 @@ std::string DescribeOpenFailure(int number, unsigned long lastError) {
   return text + SystemReason(lastError) + ".";
 }
 
+std::string LostText(const std::string& subject, unsigned long lastError) {
+  std::string text = "The connection to " + subject + " was lost: ";
+  if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
+  return text + "the device has gone away (" + SystemReason(lastError) + ").";
+}
+
+}  // namespace
+
+std::string DescribeOpenFailure(int number, unsigned long lastError) {
+  return OpenFailureText(PortName(number), lastError);
+}
+
+std::string DescribeDeviceOpenFailure(const std::string& path, unsigned long lastError) {
+  return OpenFailureText(path, lastError);
+}
+
 std::string DescribeReason(unsigned long lastError) {
   std::string own = DescribeOwnError(lastError);
   return own.empty() ? SystemReason(lastError) : own;
 }
 
-std::string DescribeLostPort(int number, unsigned long lastError) {
-  std::string text = "The connection to " + PortName(number) + " was lost: ";
-  if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
-  return text + "the device has gone away (" + SystemReason(lastError) + ").";
+std::string DescribeLostPort(int number, unsigned long lastError) { return LostText(PortName(number), lastError); }
+
+std::string DescribeLostDevice(const std::string& path, unsigned long lastError) {
+  return LostText(path, lastError);
 }
 
 }  // namespace platform

@@ -20,7 +20,8 @@
 //
 // POSIX stand-in, per call:
 //   CreateFileA("COMn", ...)  opens the device that port n stands for in the
-//       port table (port_table.h): read/write, no controlling terminal,
+//       port table (port_table.h), and CreateFileA("/dev/...") the device at
+//       that absolute path: read/write, no controlling terminal,
 //       close-on-exec, exclusive (TIOCEXCL plus a non-blocking flock, so a
 //       second open from this or another process fails), and notes the
 //       device's settings to put them back at close. Only a terminal device
@@ -28,8 +29,8 @@
 //       /dev/null) gives kErrorNotASerialPort, and the terminal this program
 //       runs in gives kErrorOwnTerminal, both before anything is written to
 //       or changed on it. Returns INVALID_HANDLE_VALUE for those, for a name
-//       that is not COMn, a port number without a device, or a device that
-//       is missing, busy or cannot be opened.
+//       that is neither COMn nor an absolute path, a port number without a
+//       device, or a device that is missing, busy or cannot be opened.
 //   CloseHandle       lets the device send what it still holds (dropped when
 //                     the device has stalled), puts back the settings that it
 //                     had at open and closes it; FALSE when the handle is not

@@ -274,10 +274,17 @@ bool SameTermios(const termios& a, const termios& b) {
 
 HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, void*, DWORD creationDisposition,
                    DWORD, HANDLE) {
-  int number = PortNumberOf(fileName);
-  if (number == 0 || creationDisposition != OPEN_EXISTING) return Fail(EINVAL), kInvalidHandle;
-  std::string path = platform::PortDevicePath(number);
-  if (path.empty()) return Fail(ENOENT), kInvalidHandle;
+  if (!fileName || creationDisposition != OPEN_EXISTING) return Fail(EINVAL), kInvalidHandle;
+  // An absolute path names the device itself; anything else must be COMn.
+  std::string path;
+  if (platform::IsDevicePath(fileName)) {
+    path = fileName;
+  } else {
+    const int number = PortNumberOf(fileName);
+    if (number == 0) return Fail(EINVAL), kInvalidHandle;
+    path = platform::PortDevicePath(number);
+    if (path.empty()) return Fail(ENOENT), kInvalidHandle;
+  }
   // Only a character device is opened at all: opening a FIFO would wake a
   // program that waits on it, and nothing else can be a serial port.
   struct stat info {};

@@ -38,16 +38,38 @@ bool WriteChunk(const char* data, std::size_t length) {
 
 }  // namespace
 
-bool ComOpen(std::uint8_t PortNumber) {
+namespace {
+
+// CreateFileA of name for exclusive use; number is what the loss of the port
+// will name (0 for a device opened by its path).
+bool OpenNamed(const char* name, std::uint8_t number) {
   if (PortIsOpen()) return false;
-  char name[8];
-  std::snprintf(name, sizeof name, "COM%d", static_cast<int>(PortNumber));
   HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ComHandle = handle;
-  if (PortIsOpen()) OpenPortNumber = PortNumber;
+  if (PortIsOpen()) OpenPortNumber = number;
   return PortIsOpen();
 }
+
+// The line settings of an open port, or closed again with
+// kErrorSettingsRefused when the device refuses them.
+bool TakeSettings(std::int32_t BaudRate) {
+  if (ComSetBaudRate(BaudRate)) return true;
+  // Every byte would go out at a rate the board does not expect.
+  ComClose();
+  SetLastError(static_cast<DWORD>(platform::kErrorSettingsRefused));
+  return false;
+}
+
+}  // namespace
+
+bool ComOpen(std::uint8_t PortNumber) {
+  char name[8];
+  std::snprintf(name, sizeof name, "COM%d", static_cast<int>(PortNumber));
+  return OpenNamed(name, PortNumber);
+}
+
+bool ComOpenDevice(const std::string& Device) { return OpenNamed(Device.c_str(), 0); }
 
 bool ComClose() {
   if (!PortIsOpen()) return false;
@@ -136,24 +158,27 @@ TSimple232::~TSimple232() {
 }
 
 bool TSimple232::Open(std::uint8_t PortNumber, std::int32_t BaudRate) {
-  if (!ComOpen(PortNumber)) return false;
-  if (ComSetBaudRate(BaudRate)) return true;
-  // Every byte would go out at a rate the board does not expect.
-  ComClose();
-  SetLastError(static_cast<DWORD>(platform::kErrorSettingsRefused));
-  return false;
+  return ComOpen(PortNumber) && TakeSettings(BaudRate);
+}
+
+bool TSimple232::Open(const std::string& Device, std::int32_t BaudRate) {
+  return ComOpenDevice(Device) && TakeSettings(BaudRate);
 }
 
 bool TSimple232::Close() { return ComClose(); }
 
 bool TSimple232::IsOpen() const { return PortIsOpen(); }
 
-void TSimple232::Send(const std::string& Data) {
-  if (IsOpen() && !ComWrite(Data)) Lose();
+bool TSimple232::Send(const std::string& Data) {
+  if (!IsOpen()) return false;
+  if (ComWrite(Data)) return true;
+  Lose();
+  return false;
 }
 
 void TSimple232::Lose() {
   const unsigned long reason = GetLastError();
+  FLostReason = reason;
   const std::uint8_t number = OpenPortNumber;
   ComClose();
   // Told once the event whose write failed has finished, so that no message

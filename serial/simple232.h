@@ -41,6 +41,9 @@ constexpr std::size_t ComBufferSize = 65536;
 // when a port is already open; false, module Closed, when the device is
 // missing, busy, not a serial port or this program's own terminal.
 bool ComOpen(std::uint8_t PortNumber);
+// The same for the device at Device, a path (platform::IsDevicePath) opened
+// by the same rules as a port; its loss names port number 0.
+bool ComOpenDevice(const std::string& Device);
 // Closes the open port; the device gets back the settings that it had at
 // open. False when none was open or the platform reported a failure; the
 // module is Closed afterwards either way.
@@ -83,12 +86,18 @@ public:
   // settings: the port is closed again then and GetLastError() is
   // platform::kErrorSettingsRefused.
   bool Open(std::uint8_t PortNumber, std::int32_t BaudRate);
+  // The same for the device at Device (ComOpenDevice).
+  bool Open(const std::string& Device, std::int32_t BaudRate);
   bool Close();
   bool IsOpen() const;
-  // ComWrite while a port is open. A failed write loses the port: it is
-  // closed at once, and OnLost is called after the current event has
+  // ComWrite while a port is open; true when Data went out in full. False,
+  // nothing written, while no port is open. A failed write (false) loses the
+  // port: it is closed at once, part of Data may have gone out, LostReason()
+  // holds the reason, and OnLost is called after the current event has
   // finished (never from inside Send).
-  void Send(const std::string& Data);
+  bool Send(const std::string& Data);
+  // GetLastError() of the write that lost the port last; 0 before any loss.
+  unsigned long LostReason() const { return FLostReason; }
   // One poll: reads what is waiting and hands it to OnReceive (or drops it).
   void PollTimer();
 
@@ -99,4 +108,5 @@ private:
   void Lose();
 
   std::unique_ptr<QTimer> FTimer;
+  unsigned long FLostReason = 0;
 };

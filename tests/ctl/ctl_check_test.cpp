@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,9 +83,6 @@ const TCheckCase kCheckCases[] = {
      "velquor_ctl: --port 'COM0': '0' is not a port number: a whole number from 1 to 255\n"},
     {"port number too large", {"--port", "256", "init"}, "",
      "velquor_ctl: --port '256': '256' is not a port number: a whole number from 1 to 255\n"},
-    {"a device path that a port table cannot hold", {"--port", "/dev/serial/by-path/pci-0:1", "init"}, "",
-     "velquor_ctl: --port '/dev/serial/by-path/pci-0:1': a device path with ':' cannot be in the port table; use a "
-     "link to it\n"},
 };
 
 TEST(CtlCheck, AWrongCommandLineOrScriptIsNamedAndNothingRuns) {
@@ -190,10 +188,11 @@ TEST(CtlPortChoice, ComNAndItsNumberArePortsOfTheMixersTable) {
 #endif
   };
   for (const TPortCase& Case : Cases) {
-    int Number = 0;
+    TPortChoice Port;
     std::string Error;
-    EXPECT_TRUE(ChoosePort(Case.Port, Number, Error)) << Case.Port << ": " << Error;
-    EXPECT_EQ(Number, Case.Number) << Case.Port;
+    EXPECT_TRUE(ChoosePort(Case.Port, Port, Error)) << Case.Port << ": " << Error;
+    EXPECT_EQ(Port.Number, Case.Number) << Case.Port;
+    EXPECT_EQ(Port.Device, "") << Case.Port;
   }
 #ifndef _WIN32
   EXPECT_STREQ(std::getenv("VELQUOR_SERIAL_PORTS"), "/dev/ttyUSB7::/dev/ttyS0");
@@ -201,13 +200,28 @@ TEST(CtlPortChoice, ComNAndItsNumberArePortsOfTheMixersTable) {
 }
 
 #ifndef _WIN32  // device paths are ports on POSIX systems only
-TEST(CtlPortChoice, ADevicePathOutsideTheTableBecomesThisRunsCom1) {
+TEST(CtlPortChoice, ADevicePathOutsideTheTableIsThatDeviceAndTheTableStaysAsItIs) {
   ScopedPortTable Table({"/dev/ttyUSB0", "/dev/ttyUSB1"});
-  int Number = 0;
+  const std::string Here = std::filesystem::current_path().string();
+  const struct {
+    const char* Text;
+    std::string Device;
+  } Cases[] = {{"/dev/pts/77", "/dev/pts/77"}, {"/dev/odd:name", "/dev/odd:name"}, {"board-pty", Here + "/board-pty"}};
+  for (const auto& Case : Cases) {
+    TPortChoice Port;
+    std::string Error;
+    ASSERT_TRUE(ChoosePort(Case.Text, Port, Error)) << Case.Text << ": " << Error;
+    EXPECT_EQ(Port.Number, 0) << Case.Text;
+    EXPECT_EQ(Port.Device, Case.Device) << Case.Text;
+  }
+  EXPECT_STREQ(std::getenv("VELQUOR_SERIAL_PORTS"), "/dev/ttyUSB0:/dev/ttyUSB1");
+}
+#else
+TEST(CtlPortChoice, OnWindowsADevicePathIsNoPort) {
+  TPortChoice Port;
   std::string Error;
-  ASSERT_TRUE(ChoosePort("/dev/pts/77", Number, Error)) << Error;
-  EXPECT_EQ(Number, 1);
-  EXPECT_STREQ(std::getenv("VELQUOR_SERIAL_PORTS"), "/dev/pts/77");
+  EXPECT_FALSE(ChoosePort("\\\\.\\pipe\\board", Port, Error));
+  EXPECT_NE(Error.find("is not a port of this computer"), std::string::npos) << Error;
 }
 #endif
 

@@ -43,6 +43,18 @@ TEST(CtlPort, TheCommandsReachTheDeviceGivenAndThePortIsClosedAtTheEnd) {
   ComClose();
 }
 
+TEST(CtlPort, ADevicePathOutsideTheTableIsOpenedItselfEvenWithAColonInItsName) {
+  PseudoTerminal Board;
+  QTemporaryDir Folder;
+  ASSERT_TRUE(Folder.isValid());
+  const QString Link = Folder.filePath("board:1");
+  ASSERT_TRUE(QFile::link(Device(Board), Link));
+  ScopedPortTable Table({"/dev/ttyUSB-not-there"});
+  const TCtlRun Run = RunCtl({"--port", Link, kMuteOnOff});
+  EXPECT_EQ(Run.Exit, 0) << Run.Err.toStdString();
+  EXPECT_EQ(Hex(Board.ReadUntilQuiet(kQuietMs)), kMuteOnOffBytes);
+}
+
 TEST(CtlPort, ComNIsThePortOfTheMixersTable) {
   PseudoTerminal Board;
   ScopedPortTable Table({"", Board.DevicePath()});
@@ -109,7 +121,7 @@ TEST(CtlPort, APortThatIsNoSerialDeviceGivesTheMixersReasonAndExit3) {
   } Cases[] = {
       {"COM4", "velquor_ctl: COM4 stands for no device on this computer."},
       {"COM1", "velquor_ctl: COM1 (/dev/ttyUSB-not-there) could not be opened: the device is not there"},
-      {File.c_str(), "velquor_ctl: COM1 (" + File + ") could not be opened: it is not a serial port."},
+      {File.c_str(), "velquor_ctl: " + File + " could not be opened: it is not a serial port."},
   };
   for (const auto& Case : Cases) {
     const TCtlRun Run = RunCtl({"--port", Case.Port, kMuteOnOff});
@@ -123,8 +135,9 @@ TEST(CtlPort, APortThatIsNoSerialDeviceGivesTheMixersReasonAndExit3) {
 
 TEST(CtlPort, ADeviceThatGoesAwayEndsTheRunWithExit4AndNothingAfterIt) {
   PseudoTerminal Board;
+  ScopedPortTable Table({Board.DevicePath()});
   QProcess Ctl;
-  ASSERT_TRUE(StartCtl(Ctl, {"--port", Device(Board), "mute on, wait 2000, mute off, mute on"}));
+  ASSERT_TRUE(StartCtl(Ctl, {"--port", "COM1", "mute on, wait 2000, mute off, mute on"}));
   EXPECT_EQ(Hex(Board.ReadExactly(8)), "1B 00 F1 02 00 01 1B 01");
   Board.CloseFarEnd();  // the board is gone while the script waits
   const TCtlRun Run = FinishCtl(Ctl);
@@ -148,8 +161,8 @@ TEST(CtlPort, ADeviceThatTakesNoMoreBytesEndsTheRunWithExit4) {
   const TCtlRun Run = FinishCtl(Ctl);
   EXPECT_EQ(Run.Exit, 4);
   const std::string Err = Run.Err.toStdString();
-  EXPECT_NE(Err.find(") did not go out in full. The connection to COM1 (" + Board.DevicePath() +
-                     ") was lost: the device took no bytes for 2 seconds. Nothing after it was sent.\n"),
+  EXPECT_NE(Err.find(") did not go out in full. The connection to " + Board.DevicePath() +
+                     " was lost: the device took no bytes for 2 seconds. Nothing after it was sent.\n"),
             std::string::npos)
       << Err;
   EXPECT_EQ(Err.rfind("velquor_ctl: <stdin>:", 0), 0u) << Err;

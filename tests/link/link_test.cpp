@@ -2,12 +2,14 @@
 // pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
+#include "platform/port_errors.h"
 #include "serial/simple232.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/port_table_env.h"
@@ -156,6 +158,69 @@ TEST_F(LinkTest, ARawWriterTakesEachPieceInsteadOfThePort) {
   EXPECT_EQ(Wire(), "1B 00 F1 02 00 01 1B 01");
   EXPECT_EQ(pieces.size(), 6u);
 }
+
+TEST_F(LinkTest, AFailedWriteIsTheLinksResultUntilTheNextConnectAndWhatFollowsIsDropped) {
+  FProcessor.SetAddress(0xF1);
+  FProcessor.SetMute(true);
+  EXPECT_EQ(Wire(), "1B 00 F1 02 00 01 1B 01");
+  EXPECT_FALSE(FComBase.WriteFailed());
+  EXPECT_EQ(FComBase.WriteFailure(), 0ul);
+  FBoard.CloseFarEnd();  // the board is gone before the next frame
+  FProcessor.WriteCoefficient(3, 0x01000000);
+  EXPECT_TRUE(FComBase.WriteFailed());
+#ifdef _WIN32
+  EXPECT_NE(FComBase.WriteFailure(), 0ul);  // the driver's own reason
+#else
+  EXPECT_EQ(FComBase.WriteFailure(), static_cast<unsigned long>(EIO));
+#endif
+  EXPECT_EQ(ComHandle, win32::kInvalidHandle) << "the lost port is still open";
+  EXPECT_FALSE(FComBase.SendRaw("dropped"));
+  EXPECT_TRUE(FComBase.WriteFailed());
+  // A new connection starts without the old failure.
+  PseudoTerminal second;
+  ScopedPortTable table({second.DevicePath()});
+  ASSERT_TRUE(FComBase.Connect(1));
+  EXPECT_FALSE(FComBase.WriteFailed());
+  FProcessor.SetMute(false);
+  EXPECT_FALSE(FComBase.WriteFailed());
+  EXPECT_EQ(Hex(second.ReadUntilQuiet(50)), "1B 00 F1 02 00 00 1B 01");
+}
+
+TEST_F(LinkTest, WritesWithoutAPortAreDroppedButNoFailedWrite) {
+  ComClose();
+  EXPECT_FALSE(FComBase.SendRaw("dropped"));
+  EXPECT_FALSE(FComBase.WriteFailed());
+}
+
+#ifndef _WIN32  // a device is opened by its path on POSIX systems only
+TEST_F(LinkTest, ConnectOpensADevicePathOutsideThePortTableByAPortsRules) {
+  PseudoTerminal other;
+  ScopedPortTable table({""});
+  ASSERT_TRUE(FComBase.Connect(other.DevicePath()));
+  win32::DCB dcb{};
+  ASSERT_NE(win32::GetCommState(ComHandle, &dcb), 0);
+  EXPECT_EQ(dcb.BaudRate, 115200u);
+  FProcessor.SetAddress(0xF1);
+  FProcessor.SetMute(true);
+  EXPECT_EQ(Hex(other.ReadUntilQuiet(50)), "1B 00 F1 02 00 01 1B 01");
+  EXPECT_EQ(Wire(), "") << "the port that was open before is not closed";
+  // Exclusive as a port: the open device cannot be opened a second time.
+  ScopedPortTable listed({other.DevicePath()});
+  EXPECT_FALSE(ComOpen(1));
+
+  const struct {
+    const char* Device;
+    unsigned long Reason;
+  } Refused[] = {{"/dev/null", platform::kErrorNotASerialPort},
+                 {"/nonexistent/tty", static_cast<unsigned long>(ENOENT)},
+                 {"relative/tty", static_cast<unsigned long>(EINVAL)}};
+  for (const auto& Case : Refused) {
+    EXPECT_FALSE(FComBase.Connect(std::string(Case.Device))) << Case.Device;
+    EXPECT_EQ(win32::GetLastError(), Case.Reason) << Case.Device;
+    EXPECT_EQ(ComHandle, win32::kInvalidHandle) << Case.Device;
+  }
+}
+#endif
 
 TEST(AppendLongLETest, AppendsFourBytesLeastSignificantFirst) {
   std::string s = "AB";
