@@ -1,5 +1,7 @@
 #include "platform/port_errors.h"
 
+#include "platform/port_table.h"
+
 namespace platform {
 
 std::string DescribeOwnError(unsigned long Code) {
@@ -11,6 +13,12 @@ std::string DescribeOwnError(unsigned long Code) {
       return "the device took no bytes for " + std::to_string(kNoProgressSeconds) + " seconds";
     default: return {};
   }
+}
+
+std::string DescribeLoss(const std::string& Subject, unsigned long Code) {
+  std::string text = "The connection to " + Subject + " was lost: ";
+  if (std::string own = DescribeOwnError(Code); !own.empty()) return text + own + ".";
+  return text + "the device has gone away (" + DescribeReason(Code) + ").";
 }
 
 }  // namespace platform

@@ -27,4 +27,8 @@ constexpr int kNoProgressSeconds = 2;
 // a serial port"); empty for any other code.
 std::string DescribeOwnError(unsigned long Code);
 
+// "The connection to <Subject> was lost: <reason>." for the port messages of
+// both systems; Code is GetLastError() after the write that failed.
+std::string DescribeLoss(const std::string& Subject, unsigned long Code);
+
 }  // namespace platform

@@ -112,13 +112,6 @@ std::string OpenFailureText(const std::string& subject, const std::string& path,
   }
 }
 
-// Why the connection to subject was lost.
-std::string LostText(const std::string& subject, unsigned long lastError) {
-  std::string text = "The connection to " + subject + " was lost: ";
-  if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
-  return text + "the device has gone away (" + SystemReason(lastError) + ").";
-}
-
 }  // namespace
 
 std::string DescribeOpenFailure(int number, unsigned long lastError) {
@@ -139,11 +132,11 @@ std::string DescribeReason(unsigned long lastError) {
 }
 
 std::string DescribeLostPort(int number, unsigned long lastError) {
-  return LostText(PortName(number) + " (" + LegibleDevicePath(PortDevicePath(number)) + ")", lastError);
+  return DescribeLoss(PortName(number) + " (" + LegibleDevicePath(PortDevicePath(number)) + ")", lastError);
 }
 
 std::string DescribeLostDevice(const std::string& path, unsigned long lastError) {
-  return LostText(LegibleDevicePath(path), lastError);
+  return DescribeLoss(LegibleDevicePath(path), lastError);
 }
 
 }  // namespace platform

@@ -56,12 +56,6 @@ std::string OpenFailureText(const std::string& subject, unsigned long lastError)
   return text + SystemReason(lastError) + ".";
 }
 
-std::string LostText(const std::string& subject, unsigned long lastError) {
-  std::string text = "The connection to " + subject + " was lost: ";
-  if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
-  return text + "the device has gone away (" + SystemReason(lastError) + ").";
-}
-
 }  // namespace
 
 std::string DescribeOpenFailure(int number, unsigned long lastError) {
@@ -77,10 +71,10 @@ std::string DescribeReason(unsigned long lastError) {
   return own.empty() ? SystemReason(lastError) : own;
 }
 
-std::string DescribeLostPort(int number, unsigned long lastError) { return LostText(PortName(number), lastError); }
+std::string DescribeLostPort(int number, unsigned long lastError) { return DescribeLoss(PortName(number), lastError); }
 
 std::string DescribeLostDevice(const std::string& path, unsigned long lastError) {
-  return LostText(path, lastError);
+  return DescribeLoss(path, lastError);
 }
 
 }  // namespace platform
