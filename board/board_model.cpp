@@ -52,8 +52,13 @@ std::string Hex16(std::uint16_t Value) {
 }  // namespace
 
 struct TBoardModel::TCommandEffect {
-  enum class TKind { Mute, CoefficientValue, Coefficient, ProgramLoad };
+  enum class TKind { Mute, CoefficientValue, Coefficient, ProgramLoad, UnknownValue };
+  // Where the frame differs from what the mixer sends, though the processor
+  // applies it.
+  enum class TWarning { None, IndexWithoutValue, ValueAfterValue };
   TKind Kind = TKind::Mute;
+  TWarning Warning = TWarning::None;
+  std::int32_t Replaced = 0; // the value a value frame replaced, never taken
   bool MuteOn = false;
   int Index = 0;             // of the coefficient stored
   std::int32_t Value = 0;    // the coefficient value written or stored
@@ -94,7 +99,31 @@ struct TBoardModel::TCommandEffect {
         Text += " words from ";
         Text += Hex16(Start);
         return;
+      case TKind::UnknownValue:
+        Text += "coefficient ";
+        AppendDecimal(Text, static_cast<std::uint64_t>(Index));
+        Text += " (";
+        Text += board_roles::CoefficientRole(Index);
+        Text += ") := the value held at 0x2000, never written since the board started (not known here)";
+        return;
     }
+  }
+
+  std::string WarningText() const {
+    switch (Warning) {
+      case TWarning::None:
+        break;
+      case TWarning::IndexWithoutValue:
+        return Kind == TKind::UnknownValue
+                   ? "index frame with no value frame before it: coefficient " + std::to_string(Index) +
+                         " takes the value held at 0x2000, which no frame has written"
+                   : "index frame with no value frame before it: coefficient " + std::to_string(Index) +
+                         " takes the value held at 0x2000 again, " + board_roles::Hex32(static_cast<std::uint32_t>(Value));
+      case TWarning::ValueAfterValue:
+        return "two value frames in a row: the value " + board_roles::Hex32(static_cast<std::uint32_t>(Replaced)) +
+               " before this one went to no coefficient";
+    }
+    return {};
   }
 };
 
@@ -104,7 +133,7 @@ struct TBoardModel::TCommandFault {
     MuteShape, MuteByte,          // mute
     WriteShape, WordCount,        // any write
     ProgramTooLong,               // program load
-    IndexWord, NoValue,           // coefficient index at 0x2020
+    IndexWord,                    // coefficient index at 0x2020
   };
   TKind Kind = TKind::TooShort;
   std::uint8_t Byte = 0;      // the unknown command byte, or the mute byte
@@ -131,8 +160,6 @@ struct TBoardModel::TCommandFault {
                std::to_string(TBoardState::MaxProgramWords) + " words kept";
       case TKind::IndexWord:
         return "the word at 0x2020 is 0x100 + a coefficient index, not " + board_roles::Hex32(Word);
-      case TKind::NoValue:
-        return "no coefficient value written to 0x2000 before this index";
     }
     return {};
   }
@@ -159,6 +186,10 @@ void TBoardModel::OnCommandFrame(std::uint64_t Offset, std::string_view Payload)
   // Most of the stream is these frames, understood and told to no one: the
   // texts are made apart, so that this path stays short.
   ++FState.CommandFrames;
+  if (!Payload.empty() && ByteAt(Payload, 0) != ProcessorAddress) [[unlikely]] {
+    ReportIgnored(Offset, ByteAt(Payload, 0));
+    return;
+  }
   TCommandEffect Effect;
   TCommandFault Fault;
   if (!ApplyCommand(Payload, Effect, Fault)) [[unlikely]] {
@@ -167,6 +198,24 @@ void TBoardModel::OnCommandFrame(std::uint64_t Offset, std::string_view Payload)
   }
   FState.Address = ByteAt(Payload, 0);
   if (FObserver) TellFrame(Offset, Effect);
+  if (Effect.Warning != TCommandEffect::TWarning::None) [[unlikely]]
+    ReportWarning(Offset, Effect.WarningText());
+}
+
+void TBoardModel::ReportIgnored(std::uint64_t Offset, std::uint8_t Address) {
+  ++FState.IgnoredFrames;
+  if (!FObserver) return;
+  FText = "frame for device ";
+  FText += HexByte(Address);
+  FText += ", not this processor: ignored";
+  FObserver->OnFrame(Offset, FText);
+}
+
+void TBoardModel::ReportWarning(std::uint64_t Offset, std::string Message) {
+  ++FState.WarningCount;
+  TBoardError Warning{Offset, std::move(Message)};
+  if (FObserver) FObserver->OnWarning(Warning);
+  if (FState.Warnings.size() < TBoardState::MaxStoredErrors) FState.Warnings.push_back(std::move(Warning));
 }
 
 void TBoardModel::ReportFault(std::uint64_t Offset, std::string_view Payload, const TCommandFault& Fault) {
@@ -185,12 +234,17 @@ void TBoardModel::OnCodecFrame(std::uint64_t Offset, std::string_view LineStates
   ++FState.CodecFrames;
   FCodecWrites.clear();
   FSampler.Apply(LineStates, Offset + 1);
-  if (!FObserver) return;
-  FText = "codec frame of ";
-  text_format::AppendDecimal(FText, LineStates.size());
-  FText += " line states:";
-  FText += FCodecWrites.empty() ? std::string_view(" no register write") : std::string_view(FCodecWrites);
-  FObserver->OnFrame(Offset, FText);
+  if (FObserver) {
+    FText = "codec frame of ";
+    text_format::AppendDecimal(FText, LineStates.size());
+    FText += " line states:";
+    FText += FCodecWrites.empty() ? std::string_view(" no register write") : std::string_view(FCodecWrites);
+    FObserver->OnFrame(Offset, FText);
+  }
+  if (!FCodecErrors.empty()) [[unlikely]] {
+    for (const TBoardError& Error : FCodecErrors) RecordError(Error);
+    FCodecErrors.clear();
+  }
 }
 
 void TBoardModel::OnStreamError(std::uint64_t Offset, const std::string& Message) {
@@ -214,7 +268,8 @@ void TBoardModel::OnRegisterWrite(std::uint64_t, int Codec, int Register, int Va
 }
 
 void TBoardModel::OnCodecError(std::uint64_t Offset, const std::string& Message) {
-  if (CountError()) RecordError({Offset, Message});
+  // Told once the frame itself has been told.
+  if (CountError()) FCodecErrors.push_back({Offset, Message});
 }
 
 bool TBoardModel::ApplyCommand(std::string_view Payload, TCommandEffect& Effect, TCommandFault& Fault) {
@@ -267,7 +322,12 @@ bool TBoardModel::ApplyWrite(std::string_view Payload, TCommandEffect& Effect, T
     }
     const std::uint32_t Word = WordAt(Payload, WriteHeaderSize);
     if (Address == CoefficientIndexAddress) return ApplyCoefficientIndex(Word, Effect, Fault);
+    if (FValueWaiting && FState.CoefficientValue) [[unlikely]] {
+      Effect.Warning = TCommandEffect::TWarning::ValueAfterValue;
+      Effect.Replaced = *FState.CoefficientValue;
+    }
     FState.CoefficientValue = static_cast<std::int32_t>(Word);
+    FValueWaiting = true;
     Effect.Kind = TCommandEffect::TKind::CoefficientValue;
     Effect.Value = *FState.CoefficientValue;
     return true;
@@ -299,11 +359,17 @@ bool TBoardModel::ApplyCoefficientIndex(std::uint32_t Word, TCommandEffect& Effe
     Fault.Word = Word;
     return false;
   }
-  if (!FState.CoefficientValue) {
-    Fault.Kind = TCommandFault::TKind::NoValue;
-    return false;
-  }
   const int Index = static_cast<int>(Word - CoefficientIndexBase);
+  if (!FValueWaiting) [[unlikely]]
+    Effect.Warning = TCommandEffect::TWarning::IndexWithoutValue;
+  FValueWaiting = false;
+  Effect.Index = Index;
+  if (!FState.CoefficientValue) [[unlikely]] {
+    // The processor copies what its value register holds after reset, which
+    // the board cannot know: the coefficient stays as it was here.
+    Effect.Kind = TCommandEffect::TKind::UnknownValue;
+    return true;
+  }
   const std::int32_t Value = *FState.CoefficientValue;
   StoreCoefficient(Index, Value);
   Effect.Kind = TCommandEffect::TKind::Coefficient;

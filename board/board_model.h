@@ -8,7 +8,15 @@
 // significant byte first) writes the words at address N, where 0x2000 holds a
 // coefficient value, a write of 0x100 + i to 0x2020 copies that value into
 // coefficient i, and every other address is program memory. A payload that
-// fits none of these is an error and changes nothing. Everything it stores is
+// fits none of these is an error and changes nothing. Only frames for this
+// processor (address 0xF1) are applied, as the processor takes only those;
+// a frame for another device is told ("frame for device 0x22, not this
+// processor: ignored") and counted, and changes nothing. An index frame with
+// no value frame before it, and a value frame after a value frame, are
+// applied as the processor applies them (the index takes the value held at
+// 0x2000; the later value replaces the earlier) and reported as warnings,
+// since the mixer always sends a value frame and then its index frame. The
+// errors that a codec frame's line states make are told after that frame. Everything it stores is
 // bounded, whatever the input. The text of a frame is made only for an
 // observer, that of an error only while it is kept or observed. Plain C++.
 #pragma once
@@ -50,8 +58,13 @@ struct TBoardState {
   std::array<std::map<int, int>, TCodecSampler::CodecCount> CodecRegisters;  // only those written
   std::uint64_t CommandFrames = 0;
   std::uint64_t CodecFrames = 0;
+  std::uint64_t IgnoredFrames = 0;                 // command frames for another device (in CommandFrames)
   std::uint64_t ErrorCount = 0;
   std::vector<TBoardError> Errors;                 // the first MaxStoredErrors
+  // Frames applied as the processor applies them, though the mixer never
+  // sends them so; WarningCount counts all, Warnings keeps the first ones.
+  std::uint64_t WarningCount = 0;
+  std::vector<TBoardError> Warnings;               // the first MaxStoredErrors
   std::deque<TBoardError> RecentErrors;            // the latest, as many as the model was asked to keep
 };
 
@@ -62,10 +75,15 @@ public:
   // Offset is that of the frame's first byte; Description says what it did.
   virtual void OnFrame(std::uint64_t Offset, const std::string& Description) = 0;
   virtual void OnError(const TBoardError& Error) = 0;
+  // A frame applied, but not as the mixer sends it; told after its frame.
+  virtual void OnWarning(const TBoardError& Warning) { (void)Warning; }
 };
 
 class TBoardModel : private TStreamListener, private TCodecListener {
 public:
+  // The address of the board's audio processor: the one device it applies.
+  static constexpr std::uint8_t ProcessorAddress = 0xF1;
+
   TBoardModel();
   ~TBoardModel() override;
   TBoardModel(const TBoardModel&) = delete;
@@ -114,6 +132,8 @@ private:
   // kept or the observer is told. Then RecordError keeps and tells it.
   bool CountError();
   void RecordError(const TBoardError& Error);
+  [[gnu::noinline]] void ReportIgnored(std::uint64_t Offset, std::uint8_t Address);
+  [[gnu::noinline]] void ReportWarning(std::uint64_t Offset, std::string Message);
 
   TBoardState FState;
   TStreamDecoder FDecoder;
@@ -130,6 +150,11 @@ private:
   // The writes of the codec frame being applied, for its description; only
   // gathered while there is an observer.
   std::string FCodecWrites;
+  // The errors of the codec frame being applied, told after its frame.
+  std::vector<TBoardError> FCodecErrors;
+  // The latest coefficient frame for this processor was a value frame, whose
+  // value no index frame has taken yet.
+  bool FValueWaiting = false;
   // The description of the frame being told, its storage kept between frames.
   std::string FText;
 };

@@ -89,6 +89,18 @@ void AppendErrorLine(std::string& Text, const TBoardError& Error) {
   Text += Error.Message;
 }
 
+std::string WarningLine(const TBoardError& Warning) {
+  std::string Line;
+  AppendWarningLine(Line, Warning);
+  return Line;
+}
+
+void AppendWarningLine(std::string& Text, const TBoardError& Warning) {
+  AppendOffset(Text, Warning.Offset);
+  Text += " warning: ";
+  Text += Warning.Message;
+}
+
 std::string StateReport(const TBoardState& State) {
   std::string Text = "address: ";
   Text += State.Address ? HexByte(*State.Address) : std::string("none seen");
@@ -103,11 +115,19 @@ std::string StateReport(const TBoardState& State) {
     for (const auto& [Register, Value] : State.CodecRegisters[Codec]) Text += RegisterLine(Register, Value);
   }
   Text += "frames: " + std::to_string(State.CommandFrames) + " command, " + std::to_string(State.CodecFrames) +
-          " codec\n";
+          " codec";
+  if (State.IgnoredFrames > 0) Text += ", " + std::to_string(State.IgnoredFrames) + " for another device (ignored)";
+  Text += "\n";
   Text += "errors: " + std::to_string(State.ErrorCount) + "\n";
   for (const TBoardError& Error : State.Errors) Text += "  " + ErrorLine(Error) + "\n";
   if (State.ErrorCount > State.Errors.size())
     Text += "  (" + std::to_string(State.ErrorCount - State.Errors.size()) + " more not kept)\n";
+  if (State.WarningCount > 0) {
+    Text += "warnings: " + std::to_string(State.WarningCount) + "\n";
+    for (const TBoardError& Warning : State.Warnings) Text += "  " + WarningLine(Warning) + "\n";
+    if (State.WarningCount > State.Warnings.size())
+      Text += "  (" + std::to_string(State.WarningCount - State.Warnings.size()) + " more not kept)\n";
+  }
   return Text;
 }
 

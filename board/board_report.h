@@ -18,13 +18,17 @@ void AppendFrameLine(std::string& Text, std::uint64_t Offset, std::string_view D
 // "@000012 error: ...".
 std::string ErrorLine(const TBoardError& Error);
 void AppendErrorLine(std::string& Text, const TBoardError& Error);
+// "@000012 warning: ...".
+std::string WarningLine(const TBoardError& Warning);
+void AppendWarningLine(std::string& Text, const TBoardError& Warning);
 // "on (output muted)", "off", or "not set" before any mute frame.
 std::string MuteText(const std::optional<bool>& Muted);
 // "43 words from 0x0000", or "none loaded".
 std::string ProgramText(const std::optional<TProgramImage>& Program);
 // Several lines, each ending in '\n': address, mute, monitor route, the
 // coefficients written (role, value, hex, dB), the program, both codecs'
-// registers with their roles, the frame and error counts and the errors kept.
+// registers with their roles, the frame, error and warning counts and the
+// errors and warnings kept.
 std::string StateReport(const TBoardState& State);
 
 }  // namespace board_report

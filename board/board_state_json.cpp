@@ -42,8 +42,11 @@ QJsonObject BoardStateJson(const TBoardState& State) {
   Object.insert("program", ProgramJson(State.Program));
   Object.insert("codecs", CodecsJson(State));
   Object.insert("frames", QJsonObject{{"command", static_cast<qint64>(State.CommandFrames)},
-                                      {"codec", static_cast<qint64>(State.CodecFrames)}});
+                                      {"codec", static_cast<qint64>(State.CodecFrames)},
+                                      {"ignored", static_cast<qint64>(State.IgnoredFrames)}});
   Object.insert("errors", ErrorsJson(State.Errors));
   Object.insert("errorCount", static_cast<qint64>(State.ErrorCount));
+  Object.insert("warnings", ErrorsJson(State.Warnings));
+  Object.insert("warningCount", static_cast<qint64>(State.WarningCount));
   return Object;
 }

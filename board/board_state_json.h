@@ -12,6 +12,7 @@
 // {"address": 241 or null, "muted": true/false/null, "coefficients": {"0": v, ...},
 //  "program": {"start": s, "words": [...]} or null,
 //  "codecs": [{"registers": {"15": 0, ...}}, {...}],
-//  "frames": {"command": n, "codec": n}, "errors": [{"offset": o, "message": "..."}],
-//  "errorCount": n}
+//  "frames": {"command": n, "codec": n, "ignored": n}, "errors": [{"offset": o, "message": "..."}],
+//  "errorCount": n, "warnings": [{"offset": o, "message": "..."}], "warningCount": n}
+// ("ignored": command frames for another device, counted in "command").
 QJsonObject BoardStateJson(const TBoardState& State);

@@ -111,6 +111,7 @@ TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidge
   FProgram = AddSummaryRow(Form, "Program", "program");
   FFrames = AddSummaryRow(Form, "Frames", "frames");
   FErrors = AddSummaryRow(Form, "Errors", "errors");
+  FWarnings = AddSummaryRow(Form, "Warnings", "warnings");
 
   FCoefficients = NewTable({"Index", "Role", "Value", "Hex", "Gain"}, "coefficients", board_roles::CoefficientCount, this);
   auto* Codecs = new QWidget(this);
@@ -208,8 +209,16 @@ void TBoardWindow::RefreshSummary(const TBoardState& State) {
   FMute->setText(Text(board_report::MuteText(State.Muted)));
   FMonitorRoute->setText(Text(board_roles::MonitorRouteText(State.Coefficients)));
   FProgram->setText(Text(board_report::ProgramText(State.Program)));
-  FFrames->setText(QString("%1 command, %2 codec").arg(State.CommandFrames).arg(State.CodecFrames));
+  QString Frames = QString("%1 command, %2 codec").arg(State.CommandFrames).arg(State.CodecFrames);
+  if (State.IgnoredFrames > 0) Frames += QString(", %1 for another device (ignored)").arg(State.IgnoredFrames);
+  FFrames->setText(Frames);
   FErrors->setText(QString::number(State.ErrorCount));
+  // The count, and the latest warning kept: frames applied as the processor
+  // applies them that the mixer would not send so.
+  FWarnings->setText(State.Warnings.empty() ? QString::number(State.WarningCount)
+                                            : QString("%1, latest kept: %2")
+                                                  .arg(State.WarningCount)
+                                                  .arg(Text(board_report::WarningLine(State.Warnings.back()))));
 }
 
 void TBoardWindow::RefreshCoefficients(const TBoardState& State) {

@@ -66,6 +66,7 @@ private:
   QLabel* FProgram;
   QLabel* FFrames;
   QLabel* FErrors;
+  QLabel* FWarnings;
   QTableWidget* FCoefficients;
   QTableWidget* FCodecs[TCodecSampler::CodecCount];
   QListWidget* FErrorList;

@@ -23,6 +23,11 @@ void TTracePrinter::OnError(const TBoardError& Error) {
   EndLine();
 }
 
+void TTracePrinter::OnWarning(const TBoardError& Warning) {
+  board_report::AppendWarningLine(FPending, Warning);
+  EndLine();
+}
+
 void TTracePrinter::OnReply(std::uint64_t Offset, std::string_view Bytes) {
   FPending += '@';
   text_format::AppendZeroPadded(FPending, Offset, OffsetDigits);

@@ -36,6 +36,7 @@ public:
 
   void OnFrame(std::uint64_t Offset, const std::string& Description) override;
   void OnError(const TBoardError& Error) override;
+  void OnWarning(const TBoardError& Warning) override;
   // "@000000 from the board, 3 bytes: 06 41 0D": a burst of bytes that the
   // board sent, Offset counting the bytes from the board.
   void OnReply(std::uint64_t Offset, std::string_view Bytes);

@@ -78,7 +78,8 @@ protected:
     EXPECT_EQ(Codec0["7"].toInt(), 70);
     EXPECT_EQ(Codec1["7"].toInt(), 6);
     EXPECT_EQ(Codec1["0"].toInt(), 279);
-    EXPECT_EQ(State["frames"].toObject(), (QJsonObject{{"command", 1 + 24 + 1}, {"codec", 2}}));
+    EXPECT_EQ(State["frames"].toObject()["command"].toInt(), 1 + 24 + 1);
+    EXPECT_EQ(State["frames"].toObject()["codec"].toInt(), 2);
   }
 
   static inline std::string Before, After;
@@ -143,6 +144,47 @@ TEST_F(CaptureTest, AnErrorInTheMiddleIsReportedAtItsOffsetAndBothSidesAreDecode
   EXPECT_LT(ErrorAt, Text.Out.indexOf("coefficient 0 (channel 1 gain) := 16870186"));
   EXPECT_LT(Text.Out.indexOf("mute on"), Text.Out.indexOf("final state:"));
   EXPECT_TRUE(Text.Out.contains("errors: 2"));
+}
+
+// After the start-up: mute off for device 0x22, an index frame alone, two
+// value frames and an index. The foreign frame is shown and changes nothing;
+// the unpaired frames are applied as the processor applies them, warned of,
+// and are no errors.
+TEST_F(CaptureTest, ForeignAndUnpairedFramesAreShownIgnoredOrWarnedOfInTextAndJson) {
+  const std::string Foreign = std::string("\x1B\x00\x22\x02\x00\x00\x1B\x01", 8);
+  const std::string Index3 = std::string("\x1B\x00\xF1\x00\x20\x20\x03\x01\x00\x00\x1B\x01", 12);
+  const std::string Value7 = std::string("\x1B\x00\xF1\x00\x20\x00\x07\x00\x00\x00\x1B\x01", 12);
+  const std::string Value9 = std::string("\x1B\x00\xF1\x00\x20\x00\x09\x00\x00\x00\x1B\x01", 12);
+  const std::string Capture = Before + After + Foreign + Index3 + Value7 + Value9 + Index3;
+  const QString Path = Save(Capture);
+  const qint64 ForeignAt = static_cast<qint64>(Before.size() + After.size());
+
+  const BoardRun Json = RunBoard({"--decode", Path, "--json"});
+  EXPECT_EQ(Json.Exit, 0) << "warnings are no errors: " << Json.Out.toStdString();
+  const QJsonObject State = ParseJson(Json.Out);
+  EXPECT_EQ(State["muted"], QJsonValue(true)) << "the frame for device 0x22 was applied";
+  EXPECT_EQ(State["coefficients"].toObject()["3"].toInteger(), 9);
+  EXPECT_EQ(State["frames"].toObject()["ignored"].toInt(), 1);
+  EXPECT_EQ(State["errorCount"].toInt(), 0);
+  EXPECT_EQ(State["warningCount"].toInt(), 2);
+  const QJsonArray Warnings = State["warnings"].toArray();
+  ASSERT_EQ(Warnings.size(), 2);
+  EXPECT_EQ(Warnings[0].toObject()["offset"].toInteger(), ForeignAt + 8);
+  EXPECT_TRUE(Warnings[0].toObject()["message"].toString().startsWith("index frame with no value frame before it"));
+  EXPECT_EQ(Warnings[1].toObject()["offset"].toInteger(), ForeignAt + 8 + 12 + 12);
+  EXPECT_TRUE(Warnings[1].toObject()["message"].toString().startsWith("two value frames in a row"));
+
+  const BoardRun Text = RunBoard({"--decode", Path});
+  EXPECT_EQ(Text.Exit, 0);
+  const auto At = [](qint64 Offset) { return "@" + QByteArray::number(Offset).rightJustified(6, '0'); };
+  EXPECT_TRUE(Text.Out.contains(At(ForeignAt) + " frame for device 0x22, not this processor: ignored\n"))
+      << Text.Out.toStdString();
+  const qsizetype IndexLine = Text.Out.indexOf(At(ForeignAt + 8) + " coefficient 3");
+  const qsizetype IndexWarning = Text.Out.indexOf(At(ForeignAt + 8) + " warning: index frame with no value frame");
+  EXPECT_GE(IndexLine, 0);
+  EXPECT_GT(IndexWarning, IndexLine) << "the warning comes after its frame";
+  EXPECT_TRUE(Text.Out.contains("1 for another device (ignored)"));
+  EXPECT_TRUE(Text.Out.contains("warnings: 2\n"));
 }
 
 TEST_F(CaptureTest, ACaptureCutOffInAFrameIsAnError) {

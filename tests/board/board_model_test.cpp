@@ -1,5 +1,5 @@
 // The board model takes each payload as the board does, and takes nothing
-// that fits no command.
+// that fits no command nor any frame for another device.
 #include <gtest/gtest.h>
 
 #include "board/board_model.h"
@@ -29,6 +29,7 @@ public:
     Lines.push_back(std::to_string(Offset) + " " + Description);
   }
   void OnError(const TBoardError& Error) override { Lines.push_back(std::to_string(Error.Offset) + " error"); }
+  void OnWarning(const TBoardError& Warning) override { Lines.push_back(std::to_string(Warning.Offset) + " warning"); }
   std::vector<std::string> Lines;
 };
 
@@ -56,13 +57,88 @@ TEST(BoardModel, TheIndexFrameStoresTheValueFrameBeforeIt) {
   EXPECT_EQ(Model.State().ErrorCount, 0u);
 }
 
-TEST(BoardModel, AnIndexFrameWithoutAValueBeforeItIsAnError) {
+// The processor copies what its value register holds whenever an index
+// frame comes; the mixer always sends the value first. Frames that are not
+// in that order are applied so, and each is a warning, never an error.
+struct TPairingCase {
+  const char* Name;
+  std::string Stream;
+  std::map<int, std::int32_t> Coefficients;
+  std::vector<std::string> Warnings;  // offset and the start of each message
+};
+
+void PrintTo(const TPairingCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class BoardModelPairing : public ::testing::TestWithParam<TPairingCase> {};
+
+TEST_P(BoardModelPairing, AppliesAsTheProcessorAndWarnsWhereTheOrderIsNotTheMixers) {
+  const TPairingCase& Case = GetParam();
   TBoardModel Model;
-  Model.Feed(Frame("F1 00 20 20 | 00 01 00 00"));
-  EXPECT_TRUE(Model.State().Coefficients.empty());
-  ASSERT_EQ(Model.State().Errors.size(), 1u);
-  EXPECT_EQ(Model.State().Errors[0].Offset, 0u);
-  EXPECT_NE(Model.State().Errors[0].Message.find("no coefficient value"), std::string::npos);
+  Model.Feed(Case.Stream);
+  EXPECT_EQ(Model.State().Coefficients, Case.Coefficients);
+  EXPECT_EQ(Model.State().ErrorCount, 0u);
+  EXPECT_EQ(Model.State().WarningCount, Case.Warnings.size());
+  std::vector<std::string> Seen;
+  for (const TBoardError& Warning : Model.State().Warnings) {
+    const std::string Start = Warning.Message.substr(0, Warning.Message.find(':'));
+    Seen.push_back(std::to_string(Warning.Offset) + " " + Start);
+  }
+  EXPECT_EQ(Seen, Case.Warnings);
+}
+
+const std::string Value1 = Frame("F1 00 20 00 | 2A 6B 01 01");    // 0x01016B2A
+const std::string Value2 = Frame("F1 00 20 00 | 00 00 00 90");    // 0x90000000
+const std::string Index0 = Frame("F1 00 20 20 | 00 01 00 00");
+const std::string Index5 = Frame("F1 00 20 20 | 05 01 00 00");
+constexpr std::int32_t V1 = 0x01016B2A;
+constexpr auto V2 = static_cast<std::int32_t>(0x90000000);
+const std::string Mute = Frame("F1 02 00 01");
+
+const TPairingCase kPairingCases[] = {
+    {"value then index, twice", Value1 + Index0 + Value2 + Index5, {{0, V1}, {5, V2}}, {}},
+    {"a mute between value and index", Value1 + Mute + Index0, {{0, V1}}, {}},
+    {"an index frame with no value frame ever", Index0, {}, {"0 index frame with no value frame before it"}},
+    {"a second index frame takes the same value", Value1 + Index0 + Index5, {{0, V1}, {5, V1}},
+     {"24 index frame with no value frame before it"}},
+    {"two value frames in a row: the later one is stored", Value1 + Value2 + Index0, {{0, V2}},
+     {"12 two value frames in a row"}},
+    {"a frame for another device between them changes nothing", Value1 + Frame("22 00 20 00 | 01 00 00 00") + Index0,
+     {{0, V1}}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoardModelPairing, ::testing::ValuesIn(kPairingCases));
+
+TEST(BoardModel, FramesForAnotherDeviceAreToldAndIgnored) {
+  TBoardModel Model;
+  Recorder Events;
+  Model.SetObserver(&Events);
+  // Mute on, a coefficient and a program for device 0x22, then mute off for
+  // this processor.
+  Model.Feed(Frame("22 02 00 01") + Frame("22 00 20 00 | 00 00 00 01") + Frame("22 00 20 20 | 00 01 00 00") +
+             Frame("22 00 00 00 | 01 00 00 00") + Frame("F1 02 00 00"));
+  const TBoardState& State = Model.State();
+  EXPECT_EQ(State.Muted, false);
+  EXPECT_TRUE(State.Coefficients.empty());
+  EXPECT_FALSE(State.CoefficientValue.has_value());
+  EXPECT_FALSE(State.Program.has_value());
+  EXPECT_EQ(State.Address, 0xF1);
+  EXPECT_EQ(State.CommandFrames, 5u);
+  EXPECT_EQ(State.IgnoredFrames, 4u);
+  EXPECT_EQ(State.ErrorCount, 0u);
+  ASSERT_EQ(Events.Lines.size(), 5u);
+  EXPECT_EQ(Events.Lines[0], "0 frame for device 0x22, not this processor: ignored");
+  EXPECT_EQ(Events.Lines[3], "32 frame for device 0x22, not this processor: ignored");
+  EXPECT_EQ(Events.Lines[4], "44 mute off");
+}
+
+TEST(BoardModel, AWarningIsToldAfterItsFrame) {
+  TBoardModel Model;
+  Recorder Events;
+  Model.SetObserver(&Events);
+  Model.Feed(Value1 + Value2);
+  ASSERT_EQ(Events.Lines.size(), 3u);
+  EXPECT_EQ(Events.Lines[1].rfind("12 coefficient value ", 0), 0u) << Events.Lines[1];
+  EXPECT_EQ(Events.Lines[2], "12 warning");
 }
 
 TEST(BoardModel, AProgramLoadKeepsItsStartAndWords) {
@@ -162,6 +238,23 @@ TEST(BoardModel, TellsItsObserverOfFramesAndErrorsInStreamOrder) {
   Model.Finish();
   EXPECT_EQ(Events.Lines, (std::vector<std::string>{"0 mute on", "8 error", "9 error",
                                                      "15 codec frame of 1 line states: no register write"}));
+}
+
+// The errors a codec frame's line states make come after that frame's line,
+// though they lie at later offsets inside it.
+TEST(BoardModel, ACodecFramesErrorsAreToldAfterTheFrame) {
+  std::string Lines = "\x08";  // select codec 0, fifteen clock pulses, deselect
+  for (int i = 0; i < 15; ++i) Lines += "\x08\x09";
+  Lines += "\x0D";
+  TBoardModel Model;
+  Recorder Events;
+  Model.SetObserver(&Events);
+  Model.Feed(CodecFrame(Lines) + Frame("F1 02 00 01"));
+  ASSERT_EQ(Events.Lines.size(), 3u);
+  EXPECT_EQ(Events.Lines[0].rfind("0 codec frame of 32 line states", 0), 0u) << Events.Lines[0];
+  EXPECT_EQ(Events.Lines[1], std::to_string(Lines.size()) + " error");
+  EXPECT_EQ(Events.Lines[2], std::to_string(Lines.size() + 2) + " mute on");
+  EXPECT_EQ(Model.State().ErrorCount, 1u);
 }
 
 TEST(BoardModel, KeepsABoundedNumberOfErrorsButCountsThemAll) {
