@@ -1,7 +1,9 @@
 // The board's own reading of the gain law, held to the mixer's, and the
 // board's state written as a scene: exact where a command gives the state,
 // as close as the commands allow with a comment where none does.
+#include <charconv>
 #include <gtest/gtest.h>
+#include <system_error>
 
 #include "mixer/gain_law.h"
 #include "board/board_gain_law.h"
@@ -124,7 +126,11 @@ TEST(BoardScene, ADbValueIsOneThatGivesTheCoefficientExactlyWhereThereIsOne) {
     const std::size_t Line = Scene.find("gain ch1 ");
     ASSERT_NE(Line, std::string::npos) << Scene;
     const std::string Text = Scene.substr(Line + 9, Scene.find('\n', Line) - Line - 9);
-    EXPECT_EQ(board_gain_law::CoefficientOfDb(std::stod(Text)), State.Coefficients[0]) << Db << ": " << Scene;
+    // Read as velquor_ctl reads it: a point in every locale.
+    double Read = 0.0;
+    const auto [End, Fault] = std::from_chars(Text.data(), Text.data() + Text.size(), Read);
+    EXPECT_TRUE(Fault == std::errc() && End == Text.data() + Text.size()) << Text;
+    EXPECT_EQ(board_gain_law::CoefficientOfDb(Read), State.Coefficients[0]) << Db << ": " << Scene;
     EXPECT_EQ(Text.find(','), std::string::npos) << Text;
     EXPECT_EQ(Text.size() - Text.find('.'), 4u) << Text;
     EXPECT_EQ(Scene.find("# ch1"), std::string::npos) << Scene;
