@@ -46,6 +46,9 @@ elseif(WIN32)
   set(CPACK_NSIS_DISPLAY_NAME "Velquor Mixer Demo ${PROJECT_VERSION}")
   set(CPACK_NSIS_INSTALLED_ICON_NAME velquor_mix_demo.exe)
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  # Scenes (*.vq) open in the mixer; the uninstaller takes the file type away.
+  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/dist/windows/scene_install.nsh'")
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/dist/windows/scene_uninstall.nsh'")
 endif()
 
 include(CPack)

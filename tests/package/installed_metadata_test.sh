@@ -27,6 +27,25 @@ for entry in "${entries[@]}"; do
   [ "$launched" = "$id.desktop" ] || fail "$metainfo launches '$launched', not $id.desktop"
 done
 
+# The scene file type: well-formed, read by the distribution's own MIME
+# database tool into a scratch database, where *.vq is a scene; the mixer's
+# entry opens scenes, one file at a time.
+mime="$share/mime/packages/org.velquor.MixerDemo.xml"
+[ -f "$mime" ] || fail "the scene file type is not installed"
+xmllint --noout "$mime" || fail "$mime is not well-formed XML"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/mime/packages"
+cp "$mime" "$scratch/mime/packages/"
+report=$(update-mime-database -V "$scratch/mime" 2>&1) || fail "update-mime-database: $report"
+if grep -qi "warning\|error" <<<"$report"; then fail "update-mime-database: $report"; fi
+grep -qx "50:application/x-velquor-scene:\*.vq" "$scratch/mime/globs2" ||
+  fail "*.vq is not a scene in the database: $(cat "$scratch/mime/globs2")"
+grep -qx "application/x-velquor-scene text/plain" "$scratch/mime/subclasses" || fail "a scene is not plain text"
+mixer="$share/applications/org.velquor.MixerDemo.desktop"
+grep -qx "Exec=velquor_mix_demo %f" "$mixer" || fail "$mixer does not open one file"
+grep -qx "MimeType=application/x-velquor-scene;" "$mixer" || fail "$mixer does not open scenes"
+
 pages=("$share"/man/man1/*.1.gz)
 [ ${#pages[@]} -ge 2 ] || fail "expected a manual page per program, found: ${pages[*]}"
 for page in "${pages[@]}"; do
