@@ -8,7 +8,9 @@ TReadPacer::TReadPacer(std::size_t Burst, TClock::time_point Now)
 void TReadPacer::Refill(TClock::time_point Now) {
   if (Now <= FLast) return;
   const double Seconds = std::chrono::duration<double>(Now - FLast).count();
-  FCredit = std::min(FBurst, FCredit + Seconds * BytesPerSecond);
+  FCredit += Seconds * BytesPerSecond;
+  if (!FHeldBack) FCredit = std::min(FBurst, FCredit);
+  FHeldBack = false;
   FLast = Now;
 }
 
@@ -22,6 +24,7 @@ void TReadPacer::Spend(std::size_t Bytes) { FCredit = std::max(0.0, FCredit - st
 TReadPacer::TClock::duration TReadPacer::UntilNextByte(TClock::time_point Now) {
   Refill(Now);
   if (FCredit >= 1.0) return TClock::duration::zero();
+  FHeldBack = true;
   const std::chrono::duration<double> Wait((1.0 - FCredit) / BytesPerSecond);
   return std::chrono::ceil<TClock::duration>(Wait);
 }
