@@ -1,6 +1,7 @@
 #include "platform/port_errors.h"
 
 #include "platform/port_table.h"
+#include "platform/system_reason.h"
 
 namespace platform {
 
@@ -13,6 +14,11 @@ std::string DescribeOwnError(unsigned long Code) {
       return "the device took no bytes for " + std::to_string(kNoProgressSeconds) + " seconds";
     default: return {};
   }
+}
+
+std::string DescribeReason(unsigned long lastError) {
+  std::string own = DescribeOwnError(lastError);
+  return own.empty() ? SystemReason(lastError) : own;
 }
 
 std::string DescribeLoss(const std::string& Subject, unsigned long Code) {

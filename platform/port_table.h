@@ -3,12 +3,18 @@
 // On Windows port n is the device COMn itself, and only the COM ports that
 // Windows has are in the table (each found by an open for no access, which
 // reads and changes nothing; one in use by a program counts). On POSIX
-// systems the variable
-// VELQUOR_SERIAL_PORTS, when set, is the whole table: device paths separated
-// by ':', the k-th path standing for port k (an empty entry leaves that number
-// without a device). When it is not set, the table is the serial devices
-// present: /dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS*, /dev/ttyAMA*, in that
-// order, each family in numeric order. So a board on a USB adapter is COM1.
+// systems the variable VELQUOR_SERIAL_PORTS, when set, is the whole table:
+// device paths separated by ':', the k-th path standing for port k (an empty
+// entry leaves that number without a device). When it is not set, the table
+// is built from the kernel's tty class (/sys/class/tty): every tty with a
+// device behind it (USB serial of any driver, ACM, Bluetooth rfcomm, built-in
+// UARTs whose hardware exists, not the placeholders that many PCs list),
+// USB-attached devices first, then the rest, each in name order (ttyUSB2
+// before ttyUSB10). So a board on a USB adapter is COM1.
+//
+// The table is taken once per listing of the ports (TakePortTable) and kept
+// until the next, so that the device a port is opened as is the device the
+// listing showed, even when an adapter is plugged in between.
 #pragma once
 
 #include <string>
@@ -16,18 +22,36 @@
 
 namespace platform {
 
-// The device path of port `number` (1-based); empty when the number has no
-// device. Read afresh on every call, so a new adapter shows up without a restart.
+// Where the POSIX table is read from when VELQUOR_SERIAL_PORTS is not set:
+// the kernel's tty class and the folder of the device files. Tests give
+// folders of their own.
+struct TPortTableSources {
+  std::string TtyClass = "/sys/class/tty";
+  std::string Devices = "/dev";
+};
+
+// Takes the table afresh (the variable, or the devices present now) and
+// keeps it for PortDevicePath. The port listing calls it while no port is
+// open; on Windows, whose table is the system's names, it does nothing.
+void TakePortTable();
+
+// The device path of port `number` (1-based) in the kept table (taken first
+// if it never was); empty when the number has no device. VELQUOR_SERIAL_PORTS
+// is read on every call.
 std::string PortDevicePath(int number);
+
+// From now on the table is read from Sources (tests only).
+void UsePortTableSources(const TPortTableSources& Sources);
 
 // Whether `text` names a device by its path rather than a port number: on
 // POSIX systems an absolute path, which CreateFileA opens by the same rules
 // as a port; never on Windows, where a port is COMn.
 bool IsDevicePath(const std::string& text);
 
-// The serial devices in `folder` (normally /dev) in the order in which they
-// get port numbers when VELQUOR_SERIAL_PORTS is not set.
-std::vector<std::string> SerialDevicesIn(const std::string& folder);
+// The serial devices that Sources name, in the order in which they get port
+// numbers when VELQUOR_SERIAL_PORTS is not set: Sources.Devices + "/" + the
+// tty's name. Empty on Windows.
+std::vector<std::string> SerialDevicesIn(const TPortTableSources& Sources);
 
 // A sentence for the user on why the last port open failed (lastError is
 // GetLastError() after the failed open), naming the port and its device;

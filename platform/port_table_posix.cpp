@@ -1,18 +1,24 @@
 // The port table on POSIX systems: VELQUOR_SERIAL_PORTS when it is set,
-// otherwise the serial devices present, USB adapters first.
+// otherwise the serial devices that the kernel's tty class names, USB
+// adapters first; kept from one listing to the next.
 #include "platform/port_table.h"
 
 #include "platform/device_name.h"
 #include "platform/port_errors.h"
+#include "platform/system_reason.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
 #include <grp.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -20,9 +26,14 @@ namespace platform {
 namespace {
 
 constexpr const char* kTableVariable = "VELQUOR_SERIAL_PORTS";
-constexpr const char* kDeviceFolder = "/dev";
-// The families of serial devices, in the order in which they get numbers.
-constexpr const char* kFamilies[] = {"ttyUSB", "ttyACM", "ttyS", "ttyAMA"};
+// Bluetooth serial links: a tty of their own, with a device behind it only
+// while connected.
+constexpr std::string_view kRfcommPrefix = "rfcomm";
+// What a built-in UART's "type" says when no hardware answered at its address.
+constexpr std::string_view kUnknownUartType = "0";
+
+TPortTableSources Sources;
+std::optional<std::vector<std::string>> KeptTable;
 
 std::vector<std::string> SplitTable(const std::string& table) {
   std::vector<std::string> paths;
@@ -35,30 +46,69 @@ std::vector<std::string> SplitTable(const std::string& table) {
   }
 }
 
-// Devices named <family><number> in folder, in numeric order.
-std::vector<std::string> DevicesOfFamily(const std::string& folder, const std::string& family) {
-  std::vector<std::pair<long, std::string>> found;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name.size() <= family.size() || name.compare(0, family.size(), family) != 0) continue;
-      std::string digits = name.substr(family.size());
-      if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        continue;
-      found.emplace_back(std::stol(digits), folder + "/" + name);
-    }
-    closedir(dir);
+// A tty of the class folder, as the table sorts it.
+struct TTty {
+  bool Usb;
+  std::string Family;  // the name without its number: "ttyUSB"
+  long Number;         // -1 without one
+  std::string Name;
+};
+
+bool operator<(const TTty& a, const TTty& b) {
+  if (a.Usb != b.Usb) return a.Usb;
+  if (a.Family != b.Family) return a.Family < b.Family;
+  if (a.Number != b.Number) return a.Number < b.Number;
+  return a.Name < b.Name;
+}
+
+std::string FirstLine(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+// Whether the device behind a tty hangs on a USB bus: its path in the
+// device tree passes a USB host ("usb1").
+bool OnUsb(const std::string& devicePath) {
+  char resolved[PATH_MAX];
+  if (!realpath(devicePath.c_str(), resolved)) return false;
+  std::string_view path = resolved;
+  for (std::size_t at = 0; at != std::string_view::npos;) {
+    const std::size_t end = path.find('/', at + 1);
+    std::string_view part = path.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
+    if (part.size() > 3 && part.substr(0, 3) == "usb" &&
+        std::all_of(part.begin() + 3, part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return true;
+    at = end;
   }
-  std::sort(found.begin(), found.end());
-  std::vector<std::string> paths;
-  for (auto& [number, path] : found) paths.push_back(path);
-  return paths;
+  return false;
+}
+
+// The tty called name in the class folder, when it is a serial port.
+std::optional<TTty> SerialTty(const std::string& classFolder, const std::string& name) {
+  const std::string entry = classFolder + "/" + name;
+  const std::string device = entry + "/device";
+  const bool rfcomm = name.compare(0, kRfcommPrefix.size(), kRfcommPrefix) == 0;
+  if (access(device.c_str(), F_OK) != 0 && !rfcomm) return std::nullopt;  // no hardware: a console, a pty
+  // A built-in UART that the kernel lists whether or not it is there.
+  if (access((entry + "/type").c_str(), F_OK) == 0 && FirstLine(entry + "/type") == kUnknownUartType)
+    return std::nullopt;
+  std::size_t digits = name.size();
+  while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+  const std::string number = name.substr(digits);
+  return TTty{OnUsb(device), name.substr(0, digits),
+              number.empty() || number.size() > 9 ? -1 : std::stol(number), name};
+}
+
+// The table as it is now, the k-th path for port k.
+std::vector<std::string> CurrentTable() {
+  const char* table = std::getenv(kTableVariable);
+  return table ? SplitTable(table) : SerialDevicesIn(Sources);
 }
 
 std::string PortName(int number) { return "COM" + std::to_string(number); }
-
-// The system's words for an errno value, as the user's locale has them.
-std::string SystemReason(unsigned long lastError) { return std::strerror(static_cast<int>(lastError)); }
 
 std::string GroupOf(const std::string& path) {
   struct stat info {};
@@ -69,20 +119,42 @@ std::string GroupOf(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> SerialDevicesIn(const std::string& folder) {
-  std::vector<std::string> paths;
-  for (const char* family : kFamilies) {
-    auto more = DevicesOfFamily(folder, family);
-    paths.insert(paths.end(), more.begin(), more.end());
+std::string SystemReason(unsigned long lastError) { return std::strerror(static_cast<int>(lastError)); }
+
+std::vector<std::string> SerialDevicesIn(const TPortTableSources& From) {
+  std::vector<TTty> ttys;
+  if (DIR* dir = opendir(From.TtyClass.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      // The kernel's console is never a port: the console check of this
+      // folder's serial rules belongs here, beside the test for hardware.
+      if (auto tty = SerialTty(From.TtyClass, name)) ttys.push_back(*tty);
+    }
+    closedir(dir);
   }
+  std::sort(ttys.begin(), ttys.end());
+  std::vector<std::string> paths;
+  for (const TTty& tty : ttys) paths.push_back(From.Devices + "/" + tty.Name);
   return paths;
 }
 
+void UsePortTableSources(const TPortTableSources& From) {
+  Sources = From;
+  KeptTable.reset();
+}
+
+void TakePortTable() { KeptTable = CurrentTable(); }
+
 std::string PortDevicePath(int number) {
   if (number < 1) return {};
-  const char* table = std::getenv(kTableVariable);
-  std::vector<std::string> paths = table ? SplitTable(table) : SerialDevicesIn(kDeviceFolder);
-  return static_cast<std::size_t>(number) <= paths.size() ? paths[number - 1] : std::string();
+  // The variable is the user's own table: no adapter can shift it.
+  if (const char* table = std::getenv(kTableVariable)) {
+    const std::vector<std::string> paths = SplitTable(table);
+    return static_cast<std::size_t>(number) <= paths.size() ? paths[number - 1] : std::string();
+  }
+  if (!KeptTable) TakePortTable();
+  return static_cast<std::size_t>(number) <= KeptTable->size() ? (*KeptTable)[number - 1] : std::string();
 }
 
 bool IsDevicePath(const std::string& text) { return !text.empty() && text.front() == '/'; }
@@ -124,11 +196,6 @@ std::string DescribeOpenFailure(int number, unsigned long lastError) {
 
 std::string DescribeDeviceOpenFailure(const std::string& path, unsigned long lastError) {
   return OpenFailureText(LegibleDevicePath(path), path, lastError);
-}
-
-std::string DescribeReason(unsigned long lastError) {
-  std::string own = DescribeOwnError(lastError);
-  return own.empty() ? SystemReason(lastError) : own;
 }
 
 std::string DescribeLostPort(int number, unsigned long lastError) {

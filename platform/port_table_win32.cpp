@@ -5,12 +5,10 @@
 #include <windows.h>
 
 #include "platform/port_errors.h"
+#include "platform/system_reason.h"
 
 namespace platform {
 
-namespace {
-
-// The system's words for an error code.
 std::string SystemReason(unsigned long lastError) {
   char reason[512] = {};
   FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(lastError),
@@ -19,6 +17,8 @@ std::string SystemReason(unsigned long lastError) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) text.pop_back();
   return text;
 }
+
+namespace {
 
 std::string PortName(int number) { return "COM" + std::to_string(number); }
 
@@ -41,7 +41,10 @@ bool PortExists(int number) {
 std::string PortDevicePath(int number) { return number >= 1 && PortExists(number) ? PortName(number) : std::string(); }
 
 // Windows names its serial devices itself; there is no folder to scan.
-std::vector<std::string> SerialDevicesIn(const std::string&) { return {}; }
+std::vector<std::string> SerialDevicesIn(const TPortTableSources&) { return {}; }
+// Windows finds its ports on every call; there is no table to keep.
+void UsePortTableSources(const TPortTableSources&) {}
+void TakePortTable() {}
 
 bool IsDevicePath(const std::string&) { return false; }
 
@@ -64,11 +67,6 @@ std::string DescribeOpenFailure(int number, unsigned long lastError) {
 
 std::string DescribeDeviceOpenFailure(const std::string& path, unsigned long lastError) {
   return OpenFailureText(path, lastError);
-}
-
-std::string DescribeReason(unsigned long lastError) {
-  std::string own = DescribeOwnError(lastError);
-  return own.empty() ? SystemReason(lastError) : own;
 }
 
 std::string DescribeLostPort(int number, unsigned long lastError) { return DescribeLoss(PortName(number), lastError); }

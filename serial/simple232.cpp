@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/port_errors.h"
+#include "platform/port_table.h"
 
 // The Win32 names unqualified: on Windows the constants are macros.
 using namespace win32;
@@ -80,6 +81,9 @@ bool ComClose() {
 
 std::string ComListPorts() {
   std::string text;
+  if (PortIsOpen()) return text;
+  // The devices listed now are the devices that these numbers open later.
+  platform::TakePortTable();
   for (int port = kFirstListedPort; port <= kLastListedPort; ++port) {
     if (ComOpen(static_cast<std::uint8_t>(port))) {
       text += std::to_string(port) + ",";

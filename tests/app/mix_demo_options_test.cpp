@@ -67,7 +67,7 @@ TEST(MixDemoCommandLine, ASceneFileIsHandedOnToBeOpened) {
 TEST(MixDemoCommandLine, HelpExplainsThePortTable) {
   const std::string Help = ReadMixDemoCommandLine({"velquor_mix_demo", "--help"}).Out;
   for (const char* Part : {"--version", "COM1 to COM9", "VELQUOR_SERIAL_PORTS=/dev/ttyUSB0::/dev/ttyACM0",
-                           "(/dev/ttyUSB*, then /dev/ttyACM*), then the built-in ports (/dev/ttyS*, /dev/ttyAMA*)",
+                           "the USB-attached devices first, then the rest, each in name order",
                            "member of the group that\n  owns the device", "-platform"})
     EXPECT_NE(Help.find(Part), std::string::npos) << Part;
 }

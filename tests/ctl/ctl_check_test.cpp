@@ -135,7 +135,11 @@ TEST(CtlCheck, ManyWrongLinesListTheFirstHundredAndCountTheRest) {
 
 TEST(CtlCheck, AScriptOnStandardInputOver16MBIsRefused) {
   // One comment line, so that the check of the lines costs nothing.
-  const auto Script = [](std::size_t Size) { return "#" + std::string(Size - 1, ' '); };
+  const auto Script = [](std::size_t Size) {
+    std::string Text(Size, ' ');
+    Text.front() = '#';
+    return Text;
+  };
   std::istringstream In(Script((std::size_t{16} << 20) + 1));
   std::ostringstream Out;
   std::ostringstream Err;

@@ -38,8 +38,8 @@ for program in "${programs[@]}"; do
 done
 
 help=$(run "$bin/velquor_mix_demo" --help)
-for text in "Usage: velquor_mix_demo" "VELQUOR_SERIAL_PORTS" "/dev/ttyUSB*, then /dev/ttyACM*" \
-            "/dev/ttyS*, /dev/ttyAMA*" "the group that" "dialout" "usermod -aG"; do
+for text in "Usage: velquor_mix_demo" "VELQUOR_SERIAL_PORTS" "/sys/class/tty" \
+            "USB-attached devices first" "the group that" "dialout" "usermod -aG"; do
   expect_in "mixer --help" "$text" "$help"
 done
 expect_in "mixer --frobnicate" "velquor_mix_demo: Unknown option 'frobnicate'." \

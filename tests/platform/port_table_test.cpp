@@ -36,17 +36,50 @@ TEST(PortTableTest, AnEmptyVariableMeansNoPortsAtAll) {
   for (int number = 1; number <= 9; ++number) EXPECT_EQ(platform::PortDevicePath(number), "") << number;
 }
 
-TEST(PortTableTest, DevicesPresentAreNumberedUsbFirstThenBuiltInEachInNumericOrder) {
-  fs::path folder = fs::temp_directory_path() / ("velquor-dev-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  for (const char* name : {"ttyS10", "ttyAMA1", "ttyUSB10", "ttyS2", "ttyACM0", "ttyUSB2", "ttyS0", "ttySAC0",
-                           "ttyUSB", "tty5", "console"})
-    std::ofstream(folder / name).put('x');
-  const std::string f = folder.string();
-  EXPECT_EQ(platform::SerialDevicesIn(f),
-            (std::vector<std::string>{f + "/ttyUSB2", f + "/ttyUSB10", f + "/ttyACM0", f + "/ttyS0", f + "/ttyS2",
-                                      f + "/ttyS10", f + "/ttyAMA1"}));
-  fs::remove_all(folder);
+// A tty class folder as the kernel fills it: each tty a folder, a "device"
+// link into the device tree for those with hardware behind them, a "type"
+// for the built-in UARTs (0 where no UART answered).
+struct TTtyEntry {
+  const char* Name;
+  const char* Hardware;  // where "device" points, under devices/; nullptr for none
+  const char* UartType;  // nullptr for none
+};
+
+const TTtyEntry kTtys[] = {
+    {"ttyUSB10", "pci0000:00/0000:00:14.0/usb1/1-4/1-4:1.0", nullptr},
+    {"ttyUSB2", "pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0", nullptr},
+    {"ttyCH341USB0", "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0", nullptr},
+    {"ttyXRUSB0", "pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0", nullptr},
+    {"ttyACM0", "pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0", nullptr},
+    {"ttyS0", "pnp0/00:00", "4"},
+    {"ttyS1", "platform/serial8250", "0"},
+    {"ttyS10", "platform/serial8250", "0"},
+    {"ttyAMA0", "platform/fe201000.serial", nullptr},
+    {"rfcomm0", nullptr, nullptr},
+    {"tty0", nullptr, nullptr},
+    {"tty12", nullptr, nullptr},
+    {"console", nullptr, nullptr},
+    {"ptmx", nullptr, nullptr},
+    // A USB device whose name only looks like a bus: no "usb" host on its path.
+    {"ttyGS0", "platform/usbgadget", nullptr},
+};
+
+TEST(PortTableTest, TheTtysWithHardwareAreNumberedUsbFirstThenTheRestEachInNameOrder) {
+  const fs::path tree = fs::temp_directory_path() / ("velquor-sys-" + std::to_string(getpid()));
+  fs::create_directories(tree / "class");
+  for (const TTtyEntry& tty : kTtys) {
+    fs::create_directories(tree / "class" / tty.Name);
+    if (tty.Hardware) {
+      fs::create_directories(tree / "devices" / tty.Hardware);
+      fs::create_directory_symlink(tree / "devices" / tty.Hardware, tree / "class" / tty.Name / "device");
+    }
+    if (tty.UartType) std::ofstream(tree / "class" / tty.Name / "type") << tty.UartType << '\n';
+  }
+  const std::string d = "/devices-of-the-test";
+  EXPECT_EQ(platform::SerialDevicesIn({(tree / "class").string(), d}),
+            (std::vector<std::string>{d + "/ttyACM0", d + "/ttyCH341USB0", d + "/ttyUSB2", d + "/ttyUSB10",
+                                      d + "/ttyXRUSB0", d + "/rfcomm0", d + "/ttyAMA0", d + "/ttyGS0", d + "/ttyS0"}));
+  fs::remove_all(tree);
 }
 
 TEST(PortTableTest, APermissionErrorNamesThePortTheDeviceAndTheGroupToJoin) {

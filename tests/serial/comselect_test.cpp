@@ -4,13 +4,16 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/port_table.h"
 #include "serial/simple232.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
@@ -399,6 +403,70 @@ TEST_F(ComSelectTest, OKWithAnEmptyListGivesCom1) {
   EXPECT_EQ(BaudRate, 115200);
   EXPECT_TRUE(ComClose());
 }
+
+#ifndef _WIN32
+// A port table built from a tty class folder of the test's own, whose
+// devices are links to real pseudo-terminals; VELQUOR_SERIAL_PORTS unset.
+class TFakeTtyClass {
+public:
+  TFakeTtyClass() {
+    if (const char* Table = std::getenv("VELQUOR_SERIAL_PORTS")) FSaved = Table;
+    unsetenv("VELQUOR_SERIAL_PORTS");
+    QDir(FDir.path()).mkpath("class");
+    QDir(FDir.path()).mkpath("dev");
+    platform::UsePortTableSources({Path("class"), Path("dev")});
+  }
+  ~TFakeTtyClass() {
+    platform::UsePortTableSources({});
+    if (FSaved) setenv("VELQUOR_SERIAL_PORTS", FSaved->c_str(), 1);
+  }
+  // A USB adapter called Name whose device is Device.
+  void PlugIn(const std::string& Name, const std::string& Device) {
+    const std::string Hardware = Path("devices/usb1/" + Name);
+    QDir().mkpath(QString::fromStdString(Hardware));
+    QDir().mkpath(QString::fromStdString(Path("class/" + Name)));
+    symlink(Hardware.c_str(), Path("class/" + Name + "/device").c_str());
+    symlink(Device.c_str(), Path("dev/" + Name).c_str());
+  }
+
+  std::string DevicePath(const std::string& Name) const { return Path("dev/" + Name); }
+
+private:
+  std::string Path(const std::string& Name) const { return FDir.filePath(QString::fromStdString(Name)).toStdString(); }
+
+  QTemporaryDir FDir;
+  std::optional<std::string> FSaved;
+};
+
+// An adapter plugged in while the dialog is up comes first in the kernel's
+// order, but OK opens the device that the dialog listed as COM1.
+TEST(ComSelectHotPlug, OKOpensTheDeviceTheDialogListedWhateverWasPluggedInSince) {
+  PseudoTerminal Listed;
+  PseudoTerminal PluggedLater;
+  TFakeTtyClass Ttys;
+  Ttys.PlugIn("ttyUSB1", Listed.DevicePath());
+  TModalDriver Driver([&](TfrmComSelect& Form) {
+    EXPECT_EQ(ItemToolTips(*Form.cbComPort), (std::vector<std::string>{Ttys.DevicePath("ttyUSB1")}));
+    EXPECT_EQ(ItemTexts(*Form.cbComPort), (std::vector<std::string>{"COM1"}));
+    Ttys.PlugIn("ttyUSB0", PluggedLater.DevicePath());
+    QTest::mouseClick(Form.btOK, Qt::LeftButton);
+  });
+  int PortNumber = 1;
+  int BaudRate = 115200;
+  ASSERT_TRUE(SelectComPort(PortNumber, BaudRate));
+  ASSERT_EQ(PortNumber, 1);
+  TSimple232 Port;
+  ASSERT_TRUE(Port.Open(static_cast<std::uint8_t>(PortNumber), BaudRate));
+  Port.Send("mine");
+  EXPECT_EQ(Listed.ReadExactly(4, 2000), "mine");
+  EXPECT_EQ(PluggedLater.ReadUntilQuiet(50, 200), "") << "OK opened the adapter plugged in after the listing";
+  Port.Close();
+
+  // The next listing takes the table afresh: the new adapter is COM1 now.
+  TfrmComSelect Form;
+  EXPECT_EQ(ItemTexts(*Form.cbComPort), (std::vector<std::string>{"COM1", "COM2"}));
+}
+#endif
 
 }  // namespace
 
