@@ -76,6 +76,9 @@ std::string HelpText() {
          << WrappedDescription(Command.Sends) << '\n';
   }
   Text << "\n"
+          "A scene (FILE.vq) is a script of gain, monitor and mute commands only, as the mixer saves it\n"
+          "(Ctrl+S) and opens it (Ctrl+O); sent with --script it sets a board to that state.\n"
+          "\n"
           "Exit status: 0 all sent; 2 a wrong command line or script (nothing sent); 3 the port could not be\n"
           "opened (nothing sent); 4 a write failed: to the port (the commands before it were sent) or to\n"
           "standard output; 128 + the signal when Ctrl+C or SIGTERM stopped the run (after the command under\n"
