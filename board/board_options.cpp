@@ -90,8 +90,8 @@ std::string BoardHelpText() {
          "  --record-reply FILE  With --tap: write every byte received from DEVICE to FILE.\n"
          "  --force              Let --record and --record-reply overwrite an existing FILE (a regular file,\n"
          "                       never through a symbolic link).\n"
-         "  --version            Print the version and exit.\n"
          "  -h, --help           Print this help and exit.\n"
+         "  -v, --version        Print the version and exit.\n"
          "\n"
          "Exit status:\n"
          "  0  ended normally (window closed, SIGINT or SIGTERM); a decoded capture had no errors\n"
@@ -115,7 +115,7 @@ bool ParseBoardOptions(int argc, const char* const* argv, TBoardOptions& Options
       Exit = BoardExitClean;
       return false;
     }
-    if (Argument == "--version") {
+    if (Argument == "--version" || Argument == "-v") {
       std::fprintf(Out, "%s %s\n", ProgramName, VELQUOR_VERSION);
       Exit = BoardExitClean;
       return false;

@@ -67,7 +67,7 @@ std::string HelpText() {
           "  --script FILE|-       the commands of FILE (- for standard input), one a line; '#' starts a comment\n"
           "  --hex                 print the bytes of each command as hex, one line a command; no port, no waits\n"
           "  -h, --help            show this help and exit\n"
-          "  --version             show the version and exit\n"
+          "  -v, --version         show the version and exit\n"
           "\n"
           "Commands (separate them with ',' on the command line):\n";
   for (const TCommandInfo& Command : CommandTable()) {

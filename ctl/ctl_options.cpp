@@ -1,33 +1,36 @@
+// QCommandLineParser reads the words, as it does for the mixer. Every word is
+// carried through it as Latin-1, one character a byte, so that a device path
+// or a script's name comes back byte for byte in any locale.
 #include "ctl/ctl_options.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
 
 #include "ctl/ctl_values.h"
 #include "ctl/word_text.h"
 
 namespace {
 
-constexpr std::string_view kOptionsEnd = "--";
+constexpr const char* kProgramName = "velquor_ctl";
 
-// The option's value: after '=' in the same word, or the next word.
-bool TakeValue(const std::vector<std::string>& Arguments, std::size_t& At, const std::string& Name,
-               const std::optional<std::string>& Inline, std::string& Value, std::string& Error) {
-  if (Inline) {
-    Value = *Inline;
-    return true;
-  }
-  if (At + 1 >= Arguments.size()) {
-    Error = Name + " needs a value";
-    return false;
-  }
-  Value = Arguments[++At];
-  return true;
+QString ToText(const std::string& Bytes) {
+  return QString::fromLatin1(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
 }
 
-// The field of an option that takes no value; null for any other name.
-bool* FlagOf(TCtlOptions& Options, const std::string& Name) {
-  if (Name == "--hex") return &Options.Hex;
-  if (Name == "--version") return &Options.Version;
-  if (Name == "--help" || Name == "-h") return &Options.Help;
-  return nullptr;
+std::string ToBytes(const QString& Text) { return Text.toLatin1().toStdString(); }
+
+// An option as the user wrote it: "-x" for one letter, "--name" otherwise.
+std::string OptionWord(const QString& Name) { return (Name.size() == 1 ? "-" : "--") + ToBytes(Name); }
+
+// Qt's reason for a refused command line, without its final full stop.
+std::string ParserError(const QCommandLineParser& Parser) {
+  if (const QStringList Unknown = Parser.unknownOptionNames(); !Unknown.isEmpty())
+    return QuotedWord(OptionWord(Unknown.first())) + " is not an option (see --help)";
+  std::string Text = ToBytes(Parser.errorText());
+  if (!Text.empty() && Text.back() == '.') Text.pop_back();
+  return Text;
 }
 
 bool CheckWhatRuns(const TCtlOptions& Options, std::string& Error) {
@@ -46,49 +49,45 @@ bool CheckWhatRuns(const TCtlOptions& Options, std::string& Error) {
 }  // namespace
 
 bool ParseCtlOptions(const std::vector<std::string>& Arguments, TCtlOptions& Options, std::string& Error) {
-  std::size_t At = 0;
-  for (; At < Arguments.size(); ++At) {
-    const std::string& Argument = Arguments[At];
-    if (Argument == kOptionsEnd) {
-      ++At;
-      break;
-    }
-    if (Argument.size() < 2 || Argument.front() != '-') break;  // the first command word
-    const std::size_t Equals = Argument.find('=');
-    const std::string Name = Argument.substr(0, Equals);
-    const std::optional<std::string> Inline =
-        Equals == std::string::npos ? std::nullopt : std::optional<std::string>(Argument.substr(Equals + 1));
-    std::string Value;
-    if (bool* Flag = FlagOf(Options, Name)) {
-      if (Inline) {
-        Error = Name + " takes no value";
-        return false;
-      }
-      *Flag = true;
-    } else if (Name == "--port") {
-      if (!TakeValue(Arguments, At, Name, Inline, Options.Port, Error)) return false;
-      if (Options.Port.empty()) {
-        Error = "--port needs a port: COMn, its number or a device path";
-        return false;
-      }
-    } else if (Name == "--address") {
-      if (!TakeValue(Arguments, At, Name, Inline, Value, Error)) return false;
-      if (!ParseByte(Value, Options.Address, Error)) {
-        Error = "--address: " + Error;
-        return false;
-      }
-    } else if (Name == "--script") {
-      if (!TakeValue(Arguments, At, Name, Inline, Value, Error)) return false;
-      if (Value.empty()) {
-        Error = "--script needs a file name (- for standard input)";
-        return false;
-      }
-      Options.Script = Value;
-    } else {
-      Error = QuotedWord(Name) + " is not an option (see --help)";
+  QCommandLineParser Parser;
+  // The first word that is no option starts the commands: everything from
+  // there on is theirs, "-6" in "gain ch1 -6" included.
+  Parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+  const QCommandLineOption Port("port", QString(), "port");
+  const QCommandLineOption Address("address", QString(), "byte");
+  const QCommandLineOption Script("script", QString(), "file");
+  const QCommandLineOption Hex("hex");
+  const QCommandLineOption Help(QStringList{"h", "help"});
+  const QCommandLineOption Version(QStringList{"v", "version"});
+  Parser.addOptions({Port, Address, Script, Hex, Help, Version});
+
+  QStringList Words{QString::fromLatin1(kProgramName)};
+  for (const std::string& Argument : Arguments) Words << ToText(Argument);
+  if (!Parser.parse(Words)) {
+    Error = ParserError(Parser);
+    return false;
+  }
+  Options.Hex = Parser.isSet(Hex);
+  Options.Help = Parser.isSet(Help);
+  Options.Version = Parser.isSet(Version);
+  if (Parser.isSet(Port)) {
+    Options.Port = ToBytes(Parser.value(Port));
+    if (Options.Port.empty()) {
+      Error = "--port needs a port: COMn, its number or a device path";
       return false;
     }
   }
-  Options.CommandWords.assign(Arguments.begin() + static_cast<std::ptrdiff_t>(At), Arguments.end());
+  if (Parser.isSet(Address) && !ParseByte(ToBytes(Parser.value(Address)), Options.Address, Error)) {
+    Error = "--address: " + Error;
+    return false;
+  }
+  if (Parser.isSet(Script)) {
+    Options.Script = ToBytes(Parser.value(Script));
+    if (Options.Script->empty()) {
+      Error = "--script needs a file name (- for standard input)";
+      return false;
+    }
+  }
+  for (const QString& Word : Parser.positionalArguments()) Options.CommandWords.push_back(ToBytes(Word));
   return CheckWhatRuns(Options, Error);
 }

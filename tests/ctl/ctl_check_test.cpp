@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ctl/command_source.h"
 #include "ctl/ctl_main.h"
+#include "ctl/ctl_options.h"
 #include "ctl/port_choice.h"
 #include "tests/support/port_table_env.h"
 
@@ -75,10 +77,12 @@ const TCheckCase kCheckCases[] = {
     {"no command", {"--port", "COM2"}, "", "velquor_ctl: no command given (see --help)\n"},
     {"commands and a script", {"--script", "-", "init"}, "", "velquor_ctl: give commands or --script, not both\n"},
     {"unknown option", {"--baud", "9600", "init"}, "", "velquor_ctl: '--baud' is not an option (see --help)\n"},
-    {"option without its value", {"--port"}, "", "velquor_ctl: --port needs a value\n"},
+    {"option without its value", {"--port"}, "", "velquor_ctl: Missing value after '--port'\n"},
     {"bad address", {"--address", "0x1F1", "init"}, "",
      "velquor_ctl: --address: '0x1F1' is not a byte (0 to 255, or 0x00 to 0xFF)\n"},
-    {"flag with a value", {"--hex=1", "init"}, "", "velquor_ctl: --hex takes no value\n"},
+    {"flag with a value", {"--hex=1", "init"}, "", "velquor_ctl: Unexpected value after '--hex'\n"},
+    {"unknown short option", {"-x", "init"}, "", "velquor_ctl: '-x' is not an option (see --help)\n"},
+    {"empty port", {"--port=", "init"}, "", "velquor_ctl: --port needs a port: COMn, its number or a device path\n"},
     {"port number 0", {"--port", "COM0", "init"}, "",
      "velquor_ctl: --port 'COM0': '0' is not a port number: a whole number from 1 to 255\n"},
     {"port number too large", {"--port", "256", "init"}, "",
@@ -164,6 +168,41 @@ TEST(CtlCheck, HelpListsEveryCommandAndVersionNamesTheProgram) {
   ASSERT_EQ(RunVelquorCtl({"--version"}, In, Out, Err), 0);
   EXPECT_EQ(Out.str().rfind("velquor_ctl ", 0), 0u);
   EXPECT_EQ(Err.str(), "");
+}
+
+TEST(CtlOptions, OptionsEndAtTheFirstCommandWordAndEveryWordKeepsItsBytes) {
+  const std::string OddName = "/tmp/\xFF\xFE script \xC3";  // no UTF-8
+  const struct {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string Port;
+    std::optional<std::string> Script;
+    bool Hex, Help, Version;
+    std::vector<std::string> Words;
+  } Cases[] = {
+      {"a negative gain is a word", {"gain", "ch1", "-6"}, "COM1", {}, false, false, false, {"gain", "ch1", "-6"}},
+      {"an option after a command word is a word", {"--hex", "mute", "on", "--port", "COM2"}, "COM1", {}, true, false,
+       false, {"mute", "on", "--port", "COM2"}},
+      {"values after = and as the next word", {"--port=COM2", "--script", "-"}, "COM2", "-", false, false, false, {}},
+      {"-- ends the options", {"--port", "3", "--", "-6"}, "3", {}, false, false, false, {"-6"}},
+      {"the last --port counts", {"--port", "COM2", "--port", "COM3", "init"}, "COM3", {}, false, false, false,
+       {"init"}},
+      {"bytes of any name pass unchanged", {"--port", "/dev/\xE9\xFF", "--script", OddName}, "/dev/\xE9\xFF", OddName,
+       false, false, false, {}},
+      {"-h and -v", {"-h", "-v"}, "COM1", {}, false, true, true, {}},
+      {"--help and --version", {"--help", "--version"}, "COM1", {}, false, true, true, {}},
+  };
+  for (const auto& Case : Cases) {
+    TCtlOptions Options;
+    std::string Error;
+    ASSERT_TRUE(ParseCtlOptions(Case.Arguments, Options, Error)) << Case.Name << ": " << Error;
+    EXPECT_EQ(Options.Port, Case.Port) << Case.Name;
+    EXPECT_EQ(Options.Script, Case.Script) << Case.Name;
+    EXPECT_EQ(Options.Hex, Case.Hex) << Case.Name;
+    EXPECT_EQ(Options.Help, Case.Help) << Case.Name;
+    EXPECT_EQ(Options.Version, Case.Version) << Case.Name;
+    EXPECT_EQ(Options.CommandWords, Case.Words) << Case.Name;
+  }
 }
 
 TEST(CtlCommandSource, CommasSeparateCommandsWhereverTheyStand) {
