@@ -3,7 +3,15 @@
 // gains) before it is shown; afterwards each control becomes processor
 // commands. The window holds the mixer's whole state (TMixerState): where
 // each slider last moved to, the monitor source, and the mute state, which
-// the Mute button's caption shows. Its context menu saves the state as a
+// the Mute button's caption shows.
+//
+// A write to the board that fails (the device went away or took no byte for
+// 2 s) loses the port: the rest of that round or frame, and everything after
+// it, is dropped, so the board may hold part of a frame and an older value
+// for some coefficients. The user is told once, after the event whose write
+// failed, why the connection was lost; the window then works on without a
+// board (its controls and state go on changing) until it is started again.
+// No write is retried and nothing is resent. Its context menu saves the state as a
 // scene (ctl/scene_file.h) and opens one (also Ctrl+S, Ctrl+O and a .vq file
 // dropped on the window); the title names the scene in use.
 #pragma once

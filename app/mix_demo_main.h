@@ -7,6 +7,7 @@
 // second port dialog form that is never shown (its creation lists the ports
 // again and finds none while the mixer holds one), the window shown, then the
 // message loop until the window is closed. Nothing is sent on the way out.
+// A failed write to the board is the window's affair (mix_demo.h).
 #pragma once
 
 #include <functional>

@@ -7,6 +7,13 @@
 // of a pipe sees each frame promptly). The live board hands the lines to a
 // TTraceSink instead, which never makes it wait. Relies on board_report for
 // the wording.
+//
+// A write to the stream that fails (a reader gone, a full disk) is neither
+// retried nor reported here: the piece it carried is lost, possibly in the
+// middle of a line, later lines are still written, and the stream's error
+// indicator stays set for the caller to check (ferror), as the capture
+// decoding does after every read. A sink takes whole lines and never fails
+// here; what it cannot write is its own affair (trace_output.h).
 #pragma once
 
 #include <cstdio>

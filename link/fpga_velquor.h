@@ -1,6 +1,12 @@
 // The Velquor audio processor's commands: mute, coefficient write, program
 // load and the codec set-up sent at start-up. Every payload starts with the
 // device address; all values go out least significant byte first.
+//
+// No call reports: each makes all of its port writes through TFPGACOMBase.
+// When one of them fails, the rest of that command (the rest of a frame, the
+// index frame after a value frame, the words of a program) is dropped with
+// everything after it, the board may hold the command in part, and
+// TFPGACOMBase::WriteFailed() tells the caller (fpga_com_base.h).
 #pragma once
 
 #include <cstdint>
