@@ -21,6 +21,8 @@
 #include "tests/app/mixer_window.h"
 #include "tests/board/board_process.h"
 #include "tests/ctl/ctl_process.h"
+#include "tests/support/program_run.h"
+#include "tests/support/startup_answerer.h"
 
 using namespace velquor::test;
 
@@ -121,11 +123,12 @@ TEST_F(MixerSceneTest, ADbValueTakesTheNearestPositionAndMonitorOffChoosesNoSour
   StartMixer();
   QTest::mouseClick(Control<QRadioButton>("rbMon2"), Qt::LeftButton);
   Wire();
-  // -6.03 dB lies between positions 250 (-6.0) and 251 (-6.072), nearer 250.
-  const QString Path = Write("db.vq", "gain ch1 -6.03\ngain mon 40\ngain sum -80\nmonitor off\n");
+  // -6.06 dB lies between positions 250 (-6.0) and 251 (-6.072), nearer 251;
+  // read without its fraction it would be 250.
+  const QString Path = Write("db.vq", "gain ch1 -6.06\ngain mon 40\ngain sum -80\nmonitor off\n");
   QString Error;
   ASSERT_TRUE(FWindow->OpenScene(Path, Error)) << Error.toStdString();
-  EXPECT_EQ(FWindow->State().Position(TMixerOutput::Ch1), 250);
+  EXPECT_EQ(FWindow->State().Position(TMixerOutput::Ch1), 251);
   EXPECT_EQ(FWindow->State().Position(TMixerOutput::Mon), 0);
   EXPECT_EQ(FWindow->State().Position(TMixerOutput::Sum), 1000);
   EXPECT_EQ(FWindow->State().MonitorSource, kMonitorSourceNone);
@@ -133,7 +136,7 @@ TEST_F(MixerSceneTest, ADbValueTakesTheNearestPositionAndMonitorOffChoosesNoSour
     EXPECT_FALSE(Control<QRadioButton>(Button)->isChecked()) << Button;
   const std::string Applied = Wire();
   ASSERT_EQ(Applied.size(), 4 * kRoundBytes);
-  EXPECT_EQ(Applied.substr(3 * kRoundBytes), Round(Values({8408526, kAt166, kAt166, kAt166, kBottom, 66791300})));
+  EXPECT_EQ(Applied.substr(3 * kRoundBytes), Round(Values({8339114, kAt166, kAt166, kAt166, kBottom, 66791300})));
 }
 
 TEST_F(MixerSceneTest, AWrongSceneIsRefusedWholeWithItsFileLineAndReason) {
@@ -213,6 +216,45 @@ TEST_F(MixerSceneTest, ASceneDroppedOnTheWindowIsOpened) {
   Refused.setAccepted(false);
   QApplication::sendEvent(FWindow.get(), &Refused);
   EXPECT_FALSE(Refused.isAccepted()) << "only a scene is taken";
+}
+
+TEST_F(MixerSceneTest, ASceneOnTheCommandLineIsOpenedAfterTheStartUp) {
+  const QString Path = Write("bring-up.vq", "gain ch1 pos 250\ngain mon pos 0\nmonitor 2\nmute on\n");
+  PseudoTerminal Line;
+  // The program entry itself, with the port dialog answered with OK.
+  TChildProcess Mixer(VELQUOR_FAULT_MIXER, {{"VELQUOR_SERIAL_PORTS", Line.DevicePath()}, {"QT_QPA_PLATFORM", "offscreen"}},
+                      {Path});
+  std::string Reply;
+  while (Mixer.ReadLine(Reply, 20000) && Reply != "ready") {
+  }
+  ASSERT_EQ(Reply, "ready");
+  const std::string Bytes = Line.ReadUntilQuiet(300);
+  constexpr std::size_t kStartupBytes = 2 * 585 + 180 + 7 * kRoundBytes;
+  ASSERT_EQ(Bytes.size(), kStartupBytes + 3 * kRoundBytes + 8) << "the start-up, two faders, the monitor, mute";
+  // What the scene sets is what velquor_ctl sets; the rest stays as the start-up left it.
+  const QJsonObject Mixed = Decoded(Bytes)["coefficients"].toObject();
+  const QJsonObject Scene = Decoded(SentByCtl(Path))["coefficients"].toObject();
+  EXPECT_EQ(Scene.keys(), (QStringList{"0", "11", "4", "5", "6", "7", "8"}));
+  for (const QString& Index : Scene.keys()) EXPECT_EQ(Mixed[Index], Scene[Index]) << Index.toStdString();
+  for (const char* Index : {"1", "2", "3", "9", "10"}) EXPECT_EQ(Mixed[Index].toInteger(), kAt166) << Index;
+  EXPECT_EQ(Decoded(Bytes)["muted"], QJsonValue(true));
+  Mixer.WriteLine("quit");
+  EXPECT_EQ(Mixer.Wait(10000), 0);
+}
+
+TEST_F(MixerSceneTest, ASceneOpenedRightAfterTheStartUpIsNotTakenForItsLastNotifications) {
+  {
+    TStartupAnswerer Answerer;
+    CreateWindow();
+  }
+  FWindow->show();
+  Wire();
+  // The clock still stands where start-up ended: within the 50 ms guard.
+  const QString Path = Write("early.vq", "gain ch2 pos 500\n");
+  QString Error;
+  ASSERT_TRUE(FWindow->OpenScene(Path, Error)) << Error.toStdString();
+  EXPECT_EQ(FWindow->State().Position(TMixerOutput::Ch2), 500);
+  EXPECT_EQ(Wire(), Round(Values({kAt166, 1058571, kAt166, kAt166, kAt166, kAt166})));
 }
 
 }  // namespace

@@ -26,13 +26,14 @@ ProgramRun FinishProgram(QProcess& Program, int TimeoutMs) {
 }
 
 TChildProcess::TChildProcess(const std::string& Program,
-                             const std::vector<std::pair<std::string, std::string>>& Environment) {
+                             const std::vector<std::pair<std::string, std::string>>& Environment,
+                             const QStringList& Arguments) {
   QProcessEnvironment Variables = QProcessEnvironment::systemEnvironment();
   for (const auto& [Name, Value] : Environment)
     Variables.insert(QString::fromStdString(Name), QString::fromStdString(Value));
   FProcess.setProcessEnvironment(Variables);
   FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  FProcess.start(QString::fromStdString(Program), {});
+  FProcess.start(QString::fromStdString(Program), Arguments);
   if (!FProcess.waitForStarted(kStartMs)) throw std::runtime_error("cannot start " + Program);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QStringList>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -30,9 +31,10 @@ ProgramRun FinishProgram(QProcess& Program, int TimeoutMs);
 // process's plus the variables given.
 class TChildProcess {
 public:
-  // Starts Program (no arguments) with the extra Environment; throws
+  // Starts Program with Arguments and the extra Environment; throws
   // std::runtime_error when it cannot be started.
-  TChildProcess(const std::string& Program, const std::vector<std::pair<std::string, std::string>>& Environment);
+  TChildProcess(const std::string& Program, const std::vector<std::pair<std::string, std::string>>& Environment,
+                const QStringList& Arguments = {});
   ~TChildProcess();
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;
