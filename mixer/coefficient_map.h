@@ -24,7 +24,7 @@ constexpr std::uint8_t kCoefSumGain2 = 10;
 constexpr std::uint8_t kCoefMonitorGain = 11;
 constexpr int kCoefficientCount = 12;
 
-// Monitor sources as the window counts them (its FMonitorSource).
+// Monitor sources as the mixer counts them (TMixerState::MonitorSource).
 constexpr int kMonitorSourceNone = 0;
 constexpr int kMonitorSourceCh1 = 1;
 constexpr int kMonitorSourceCh2 = 2;
