@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/device_name.h"
 #include "velquor_version.h"
 
 namespace {
@@ -124,8 +125,8 @@ bool ParseBoardOptions(int argc, const char* const* argv, TBoardOptions& Options
     const std::string_view Name = Argument.substr(0, Equals);
     const TOptionSpec* Spec = Argument.starts_with("-") ? FindSpec(Name) : nullptr;
     if (!Spec) {
-      if (!Argument.starts_with("-") || Argument == "-") return Usage(Err, "unexpected argument " + std::string(Argument), Exit);
-      return Usage(Err, "unknown option " + std::string(Name), Exit);
+      if (!Argument.starts_with("-") || Argument == "-") return Usage(Err, "unexpected argument " + platform::LegibleText(Argument), Exit);
+      return Usage(Err, "unknown option " + platform::LegibleText(Name), Exit);
     }
     if (!Spec->ValueName) {
       if (Equals != std::string_view::npos) return Usage(Err, std::string(Name) + " takes no value", Exit);

@@ -13,6 +13,7 @@
 #include "board/board_state_json.h"
 #include "board/read_pacer.h"
 #include "board/trace_printer.h"
+#include "platform/device_name.h"
 #include "velquor_version.h"
 
 namespace {
@@ -21,7 +22,9 @@ constexpr std::size_t ReadChunk = 65536;
 const std::string StandardInputName = "-";
 
 // The capture as a message names it.
-std::string ShownName(const std::string& Path) { return Path == StandardInputName ? "standard input" : Path; }
+std::string ShownName(const std::string& Path) {
+  return Path == StandardInputName ? "standard input" : platform::LegibleDevicePath(Path);
+}
 
 struct TFileCloser {
   void operator()(std::FILE* File) const {

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/device_name.h"
+
 namespace {
 
 constexpr mode_t FileMode = 0666;  // less the user's umask
@@ -18,7 +20,7 @@ bool IsLink(const std::string& Path) {
 
 // Why Path could not be opened, errno as the open left it.
 std::string OpenFailure(const std::string& Path, int Reason) {
-  const std::string Start = "cannot record to " + Path + ": ";
+  const std::string Start = "cannot record to " + platform::LegibleDevicePath(Path) + ": ";
   if (Reason == ELOOP || (Reason == EEXIST && IsLink(Path)))
     return Start + "it is a symbolic link (a recording is written to a regular file only, never through a link)";
   if (Reason == EEXIST) return Start + "the file exists (--force overwrites it)";
@@ -44,7 +46,7 @@ bool TCaptureRecorder::Open(const std::string& Path, bool Overwrite, std::string
   }
   const auto Refuse = [&](const std::string& Reason) {
     close(Fd);
-    Error = "cannot record to " + Path + ": " + Reason;
+    Error = "cannot record to " + platform::LegibleDevicePath(Path) + ": " + Reason;
     return false;
   };
   struct stat Info {};
@@ -65,7 +67,7 @@ bool TCaptureRecorder::Open(const std::string& Path, bool Overwrite, std::string
 bool TCaptureRecorder::Record(std::string_view Bytes, std::string& Error) {
   if (FFd < 0 || FFailed) return true;
   const auto Stop = [&](const std::string& Reason) {
-    Error = "recording to " + FPath + " stopped: " + Reason;
+    Error = "recording to " + platform::LegibleDevicePath(FPath) + " stopped: " + Reason;
     FFailed = true;
     return false;
   };

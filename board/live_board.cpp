@@ -15,6 +15,7 @@
 #include "board/tap_relay.h"
 #include "board/trace_output.h"
 #include "board/trace_printer.h"
+#include "platform/device_name.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   QString LineStatus;
   QTimer LineStatusTimer;
   if (Options.Tapping()) {
-    const QString DeviceName = QString::fromLocal8Bit(Options.TapDevice.c_str());
+    const QString DeviceName = QString::fromStdString(platform::LegibleDevicePath(Options.TapDevice));
     LineStatus = QString("%1, %2").arg(DeviceName, TTapDevice::SettingsText());
     Device.StartLine();
     Relay = std::make_unique<TTapRelay>(Host.Line(), Device.Line());

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/device_name.h"
+
 namespace {
 
 constexpr speed_t LineSpeed = B115200;
@@ -31,7 +33,7 @@ QString SpeedText(speed_t Code) {
   return QString("speed code %1").arg(static_cast<unsigned>(Code));
 }
 
-QString Quoted(const std::string& Path) { return QString::fromLocal8Bit(Path.c_str()); }
+QString Quoted(const std::string& Path) { return QString::fromStdString(platform::LegibleDevicePath(Path)); }
 
 // The settings of the line: raw bytes, 8N1 at 115200, receiver on, carrier
 // ignored, no software flow control; hardware flow control as it was.

@@ -1,7 +1,5 @@
 #include "platform/device_name.h"
 
-#include <vector>
-
 namespace platform {
 
 namespace {
@@ -9,6 +7,7 @@ namespace {
 constexpr const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
 constexpr unsigned char kDelete = 0x7F;
 constexpr unsigned char kFirstPrintable = 0x20;
+constexpr const char* kHex = "0123456789ABCDEF";
 
 // The length of the valid UTF-8 sequence at the start of Text (shortest form,
 // no surrogates, at most U+10FFFF), or 0 when it does not start with one.
@@ -33,65 +32,101 @@ std::size_t Utf8SequenceAt(std::string_view Text) {
   return 0;
 }
 
-// U+0080..U+009F, among them a line break (U+0085) that would split a message.
-bool IsC1Control(std::string_view Sequence) {
-  return Sequence.size() == 2 && static_cast<unsigned char>(Sequence[0]) == 0xC2 &&
-         static_cast<unsigned char>(Sequence[1]) < 0xA0;
+// The code point of a valid sequence.
+char32_t CodePoint(std::string_view Sequence) {
+  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(Sequence[i])); };
+  switch (Sequence.size()) {
+    case 1: return byte(0);
+    case 2: return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3: return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    default: return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+  }
 }
 
-std::string Escaped(unsigned char Byte) {
-  constexpr const char* kHex = "0123456789ABCDEF";
-  return std::string("\\x") + kHex[Byte >> 4] + kHex[Byte & 0x0F];
+// Characters that change how the rest of a line is laid out: the Arabic
+// letter mark, the left-to-right and right-to-left marks, the line and
+// paragraph separators, the embeddings and overrides, and the isolates.
+bool ReordersTheLine(char32_t Character) {
+  return Character == 0x061C || Character == 0x200E || Character == 0x200F ||
+         (Character >= 0x2028 && Character <= 0x202E) || (Character >= 0x2066 && Character <= 0x2069);
 }
 
-// One character as a reader sees it: Length bytes of the path from At,
-// shown as they are or, when Escaped, each as \xHH.
-struct TShown {
-  std::size_t At;
+bool IsC1Control(char32_t Character) { return Character >= 0x80 && Character < 0xA0; }
+
+void AppendByteEscape(std::string& Text, unsigned char Byte) {
+  Text += "\\x";
+  Text += kHex[Byte >> 4];
+  Text += kHex[Byte & 0x0F];
+}
+
+// One character as a reader sees it: its Length bytes at the start of a text.
+struct TCharacter {
   std::size_t Length;
-  bool Escaped;
+  enum class TShown { AsItIs, Bytes, CodePoint } Shown;
 };
 
-std::vector<TShown> ShownCharacters(std::string_view Path) {
-  std::vector<TShown> shown;
-  for (std::size_t at = 0; at < Path.size();) {
-    const auto byte = static_cast<unsigned char>(Path[at]);
-    const std::size_t length = Utf8SequenceAt(Path.substr(at));
-    if (length == 0 || byte < kFirstPrintable || byte == kDelete) {
-      shown.push_back({at, 1, true});
-      ++at;
-    } else {
-      shown.push_back({at, length, IsC1Control(Path.substr(at, length))});
-      at += length;
-    }
+TCharacter CharacterAt(std::string_view Text) {
+  const auto byte = static_cast<unsigned char>(Text[0]);
+  const std::size_t length = Utf8SequenceAt(Text);
+  if (length == 0 || byte < kFirstPrintable || byte == kDelete) return {1, TCharacter::TShown::Bytes};
+  if (byte == '\\') {
+    // Shown as it is unless it would read as the start of an escape.
+    const bool startsAnEscape = Text.size() > 1 && (Text[1] == 'x' || Text[1] == 'u');
+    return {1, startsAnEscape ? TCharacter::TShown::Bytes : TCharacter::TShown::AsItIs};
   }
-  return shown;
+  const char32_t code = CodePoint(Text.substr(0, length));
+  if (IsC1Control(code)) return {length, TCharacter::TShown::Bytes};
+  if (ReordersTheLine(code)) return {length, TCharacter::TShown::CodePoint};
+  return {length, TCharacter::TShown::AsItIs};
 }
 
-void Append(std::string& Text, std::string_view Path, const TShown& Character) {
-  if (!Character.Escaped) {
-    Text += Path.substr(Character.At, Character.Length);
-    return;
+void Append(std::string& Text, std::string_view Character, TCharacter::TShown Shown) {
+  switch (Shown) {
+    case TCharacter::TShown::AsItIs: Text += Character; return;
+    case TCharacter::TShown::Bytes:
+      for (char byte : Character) AppendByteEscape(Text, static_cast<unsigned char>(byte));
+      return;
+    case TCharacter::TShown::CodePoint: {
+      const char32_t code = CodePoint(Character);
+      Text += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) Text += kHex[(code >> shift) & 0x0F];
+      return;
+    }
   }
-  for (std::size_t i = 0; i < Character.Length; ++i)
-    Text += Escaped(static_cast<unsigned char>(Path[Character.At + i]));
+}
+
+// Appends the characters of Text from the First-th on, at most Count of them
+// (0-based; every character counted as CharacterAt splits them).
+void AppendCharacters(std::string& Shown, std::string_view Text, std::size_t First, std::size_t Count) {
+  std::size_t index = 0;
+  for (std::size_t at = 0; at < Text.size() && index < First + Count; ++index) {
+    const TCharacter c = CharacterAt(Text.substr(at));
+    if (index >= First) Append(Shown, Text.substr(at, c.Length), c.Shown);
+    at += c.Length;
+  }
+}
+
+std::size_t CharacterCount(std::string_view Text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < Text.size(); ++count) at += CharacterAt(Text.substr(at)).Length;
+  return count;
 }
 
 }  // namespace
 
-std::string LegibleDevicePath(std::string_view Path) {
-  const std::vector<TShown> shown = ShownCharacters(Path);
-  std::string text;
-  if (shown.size() <= kLegiblePathCharacters) {
-    for (const TShown& c : shown) Append(text, Path, c);
-    return text;
+std::string LegibleText(std::string_view Text, std::size_t MaxCharacters) {
+  const std::size_t count = CharacterCount(Text);
+  std::string shown;
+  if (count <= MaxCharacters || MaxCharacters == 0) {
+    AppendCharacters(shown, Text, 0, count);
+    return shown;
   }
-  const std::size_t head = (kLegiblePathCharacters - 1) / 2;
-  const std::size_t tail = kLegiblePathCharacters - 1 - head;
-  for (std::size_t i = 0; i < head; ++i) Append(text, Path, shown[i]);
-  text += kEllipsis;
-  for (std::size_t i = shown.size() - tail; i < shown.size(); ++i) Append(text, Path, shown[i]);
-  return text;
+  const std::size_t head = (MaxCharacters - 1) / 2;
+  const std::size_t tail = MaxCharacters - 1 - head;
+  AppendCharacters(shown, Text, 0, head);
+  shown += kEllipsis;
+  AppendCharacters(shown, Text, count - tail, tail);
+  return shown;
 }
 
 }  // namespace platform

@@ -204,6 +204,14 @@ TEST_F(CaptureTest, StandardInputIsReadForADash) {
   ExpectStartUpState(ParseJson(Run.Out));
 }
 
+#ifndef _WIN32  // a POSIX shell makes the file name
+TEST_F(CaptureTest, AFileNameInAMessageIsShownLegibly) {
+  const BoardRun Run = RunBoardInShell(R"sh(exec "$0" --decode "$(printf '/nonexistent/a\033[2J\342\200\256b')")sh");
+  EXPECT_EQ(Run.Exit, 2);
+  EXPECT_TRUE(Run.Err.startsWith("velquor_board: cannot read /nonexistent/a\\x1B[2J\\u202Eb: ")) << Run.Err.toStdString();
+}
+#endif
+
 TEST_F(CaptureTest, AnUnreadableFileExitsTwoWithTheReason) {
   for (const QString& Path : {FDir.filePath("missing.bin"), FDir.path()}) {
     SCOPED_TRACE(Path.toStdString());
@@ -271,6 +279,11 @@ TEST(BoardCommandLine, AUsageErrorExitsTwoWithItsReasonAndStartsNothing) {
       {{"--bogus"}, "unknown option --bogus"},
       {{"-x"}, "unknown option -x"},
       {{"capture.bin"}, "unexpected argument capture.bin"},
+#ifndef _WIN32  // arguments as UTF-8 bytes; Windows hands a program its code page's
+      // What the user typed is shown, never obeyed by the terminal.
+      {{QString::fromUtf8("--bo\u202Egus")}, "unknown option --bo\\u202Egus (see --help)"},
+      {{QString::fromUtf8("a\u009B" "2J")}, "unexpected argument a\\xC2\\x9B2J (see --help)"},
+#endif
       {{"--tap"}, "--tap needs DEVICE"},
       {{"--decode="}, "--decode needs FILE"},
       {{"--trace=yes"}, "--trace takes no value"},

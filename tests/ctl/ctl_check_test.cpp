@@ -70,6 +70,13 @@ const TCheckCase kCheckCases[] = {
      "init\n# a comment\ngain ch1 pos 2000\n\nmute maybe # no\nwait 10\n",
      "velquor_ctl: <stdin>:3: gain: '2000' is not a slider position: a whole number from 0 to 1000\n"
      "velquor_ctl: <stdin>:5: mute: 'maybe' is neither on nor off\n"},
+    {"a character that reorders the line is shown, not obeyed", {"--script", "-"}, "mute \xE2\x80\xAEon\n",
+     "velquor_ctl: <stdin>:1: mute: '\\u202Eon' is neither on nor off\n"},
+    {"a C1 control is shown, not sent to the terminal", {"--script", "-"}, "mute o\xC2\x9B" "2Jn\n",
+     "velquor_ctl: <stdin>:1: mute: 'o\\xC2\\x9B2Jn' is neither on nor off\n"},
+    {"a long word is shortened in the middle", {"mute", std::string(1000, 'o') + "n"}, "",
+     "velquor_ctl: command 1: mute: '" + std::string(47, 'o') + "\xE2\x80\xA6" + std::string(47, 'o') +
+         "n' is neither on nor off\n"},
     {"a control character is shown, not sent to the terminal", {"--script", "-"}, "mu\x1B[2Jte on\n",
      "velquor_ctl: <stdin>:1: 'mu\\x1B[2Jte' is not a command (codecs, program, init, gain, monitor, mute, send, "
      "wait; see --help)\n"},
@@ -106,6 +113,10 @@ TEST(CtlCheck, AScriptThatCannotBeReadIsAnError) {
   std::ostringstream Err;
   EXPECT_EQ(RunVelquorCtl({"--hex", "--script", "/nonexistent/bring-up.vq"}, In, Out, Err), 2);
   EXPECT_EQ(Err.str().rfind("velquor_ctl: cannot read the script '/nonexistent/bring-up.vq': ", 0), 0u)
+      << Err.str();
+  Err.str("");
+  EXPECT_EQ(RunVelquorCtl({"--hex", "--script", "C:\\scripts\\bring-up.vq"}, In, Out, Err), 2);
+  EXPECT_EQ(Err.str().rfind("velquor_ctl: cannot read the script 'C:\\scripts\\bring-up.vq': ", 0), 0u)
       << Err.str();
   Err.str("");
   EXPECT_EQ(RunVelquorCtl({"--hex", "--script", "/"}, In, Out, Err), 2);

@@ -41,6 +41,16 @@ const TLegibleCase kLegibleCases[] = {
     {"a UTF-16 surrogate", "/dev/tty\xED\xA0\x80", "/dev/tty\\xED\\xA0\\x80"},
     {"a sequence cut off at the end", "/dev/tty\xE2\x82", "/dev/tty\\xE2\\x82"},
     {"DEL", "/dev/tty\x7F", "/dev/tty\\x7F"},
+    {"a C1 control sequence introducer", "/dev/tty\xC2\x9B" "2J", "/dev/tty\\xC2\\x9B2J"},
+    {"a right-to-left override", "/dev/tty\xE2\x80\xAEUSB0", "/dev/tty\\u202EUSB0"},
+    {"an embedding and its end", "a\xE2\x80\xAA" "b\xE2\x80\xAC", "a\\u202Ab\\u202C"},
+    {"a right-to-left isolate", "ab\xE2\x81\xA7" "cd\xE2\x81\xA9", "ab\\u2067cd\\u2069"},
+    {"a right-to-left mark", "a\xE2\x80\x8F" "b", "a\\u200Fb"},
+    {"a line separator", "a\xE2\x80\xA8" "b", "a\\u2028b"},
+    {"Hebrew letters stay", "/dev/\xD7\xA9\xD7\x9C", "/dev/\xD7\xA9\xD7\x9C"},
+    {"a Windows path as written", "C:\\scripts\\bring-up.vq", "C:\\scripts\\bring-up.vq"},
+    {"a backslash that would read as an escape", "C:\\xfiles\\u2", "C:\\x5Cxfiles\\x5Cu2"},
+    {"a backslash at the end", "C:\\", "C:\\"},
 };
 
 TEST(LegibleDevicePathTest, KeepsValidUtf8AndEscapesEveryOtherByte) {
@@ -49,6 +59,14 @@ TEST(LegibleDevicePathTest, KeepsValidUtf8AndEscapesEveryOtherByte) {
     EXPECT_EQ(shown, c.Shown) << c.Name;
     EXPECT_TRUE(IsUtf8(shown)) << c.Name;
   }
+}
+
+TEST(LegibleDevicePathTest, AnyTextIsShortenedToItsLimitWithoutReadingItTwiceOver) {
+  // Ten megabytes of one word come out as the limit's characters.
+  const std::string word = std::string(10 << 20, 'w') + "\xC2\x9B";
+  const std::string shown = platform::LegibleText(word, 40);
+  EXPECT_EQ(shown, std::string(19, 'w') + "\xE2\x80\xA6" + std::string(19, 'w') + "\\xC2\\x9B");
+  EXPECT_EQ(platform::LegibleText(word, 0).size(), word.size() - 2 + 8);
 }
 
 TEST(LegibleDevicePathTest, ALongPathIsShortenedInTheMiddle) {
