@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include "app/mix_demo_options.h"
+#include "platform/stop_notifier.h"
+#include "platform/stop_signals.h"
 #include "serial/comselect.h"
 
 int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
@@ -13,12 +15,18 @@ int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   QApplication::setApplicationName("Velquor Mixer Demo");
   // Ties the window to its installed desktop entry (name and icon).
   QApplication::setDesktopFileName("org.velquor.MixerDemo");
+  // Ctrl+C, SIGTERM and SIGHUP end the mixer as a closed window does: the
+  // loop (the port dialog's as well) quits, and the window, going out of
+  // scope, closes the port.
+  platform::TStopNotifier Stop;
   if (Hooks.BeforeStartup) Hooks.BeforeStartup();
   TfrmMain frmMain(Hooks.TickSource);
   if (Hooks.AfterStartup) Hooks.AfterStartup(frmMain);
   TfrmComSelect frmComSelect;
+  if (platform::StopSignal() != 0) return platform::StoppedExitStatus();
   frmMain.show();
   // After the start-up stream, as the user would open it.
   if (!ScenePath.isEmpty()) frmMain.OpenSceneAndTell(ScenePath);
-  return Hooks.Run ? Hooks.Run(frmMain) : QApplication::exec();
+  const int Loop = Hooks.Run ? Hooks.Run(frmMain) : QApplication::exec();
+  return platform::StopSignal() != 0 ? platform::StoppedExitStatus() : Loop;
 }

@@ -7,6 +7,8 @@
 // second port dialog form that is never shown (its creation lists the ports
 // again and finds none while the mixer holds one), the window shown, then the
 // message loop until the window is closed. Nothing is sent on the way out.
+// SIGINT, SIGTERM and SIGHUP end it the same way, at any of these steps: the
+// port is closed and the device gets its settings back (stop_signals.h).
 // A failed write to the board is the window's affair (mix_demo.h).
 #pragma once
 
@@ -28,6 +30,7 @@ struct TMixDemoHooks {
 
 // The program's exit code: that of the command line when it ends the program
 // there (0 after --help, 2 for an unknown option), else that of the message
-// loop (0 once the window is closed), or of Hooks.Run. Argc and Argv must outlive the call, as Qt's
+// loop (0 once the window is closed), or of Hooks.Run; 128 + the signal
+// when a stop signal ended it. Argc and Argv must outlive the call, as Qt's
 // application object keeps them.
 int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks = {});

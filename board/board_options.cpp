@@ -95,7 +95,7 @@ std::string BoardHelpText() {
          "  -v, --version        Print the version and exit.\n"
          "\n"
          "Exit status:\n"
-         "  0  ended normally (window closed, SIGINT or SIGTERM); a decoded capture had no errors\n"
+         "  0  ended normally (window closed); a decoded capture had no errors\n"
          "  1  a decoded capture had errors (each reported with its offset); no pseudo-terminal to be had\n"
          "  2  a usage error, a capture that cannot be read, or a recording file that cannot be created\n"
          "     (an existing one without --force), or standard output that cannot be written\n"
@@ -103,7 +103,8 @@ std::string BoardHelpText() {
          "  4  --tap: DEVICE refused the line's settings (it was left as it was)\n"
          "  5  --tap: DEVICE went away during the session (the decoded state stayed on screen)\n"
          "  6  a recording could not be written to its end\n"
-         "  128 + the signal: SIGINT or SIGTERM stopped --decode (the lines decoded so far are printed)\n";
+         "  128 + the signal: SIGINT, SIGTERM or SIGHUP stopped --decode (the lines decoded so far are\n"
+         "     printed), or ended the live board or the tap without one of the failures above\n";
 }
 
 bool ParseBoardOptions(int argc, const char* const* argv, TBoardOptions& Options, int& Exit, std::FILE* Out,

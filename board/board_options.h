@@ -18,6 +18,8 @@ constexpr int BoardExitDeviceUnusable = 3;  // --tap: the device cannot be opene
 constexpr int BoardExitDeviceRefused = 4;   // --tap: the device refused the line's settings
 constexpr int BoardExitDeviceLost = 5;      // --tap: the device went away during the session
 constexpr int BoardExitRecordFailed = 6;    // a recording could not be written to its end
+// A live board or tap ended by SIGINT, SIGTERM or SIGHUP exits with 128 + the
+// signal, unless one of the failures above happened during the session.
 
 struct TBoardOptions {
   bool Trace = false;

@@ -10,12 +10,13 @@
 #include "board/board_window.h"
 #include "board/capture_recorder.h"
 #include "board/pty_host.h"
-#include "board/quit_signals.h"
 #include "board/tap_device.h"
 #include "board/tap_relay.h"
 #include "board/trace_output.h"
 #include "board/trace_printer.h"
 #include "platform/device_name.h"
+#include "platform/stop_notifier.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -66,6 +67,10 @@ int OpenTapDevice(const TBoardOptions& Options, TTapDevice& Device) {
 }  // namespace
 
 int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
+  // Ctrl+C, SIGTERM and SIGHUP end the board as a closed window does, from
+  // here on: the tap device gets its settings back and its lock file goes,
+  // the recordings are closed whole.
+  platform::CatchStopSignals();
   // The device and the files first: when one cannot be had, nothing starts
   // (and no display is needed to say so).
   TTapDevice Device;
@@ -76,7 +81,7 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   QApplication App(argc, argv);
   // Ties the window to its installed desktop entry (name and icon).
   QApplication::setDesktopFileName("org.velquor.VirtualBoard");
-  TQuitSignals Quit;
+  platform::TStopNotifier Stop;
 
   TPtyHost Host(Options.Pace);
   QString Error;
@@ -150,5 +155,7 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   const int Loop = App.exec();
   Trace.Flush();
   TraceOutput.Finish();
-  return Exit != BoardExitClean ? Exit : Loop;
+  // A failure during the session says more than the stop that ended it.
+  if (Exit != BoardExitClean) return Exit;
+  return platform::StopSignal() != 0 ? platform::StoppedExitStatus() : Loop;
 }

@@ -3,7 +3,7 @@
 // board's line. Prints the device the mixer should open as the first line,
 // decodes what the mixer sends into the model (window, --trace), forwards it
 // to the real board and back when tapping, and records either direction.
-// Runs until the window is closed or SIGINT or SIGTERM; returns one of the
+// Runs until the window is closed or SIGINT, SIGTERM or SIGHUP; returns one of the
 // BoardExit statuses. Qt Widgets.
 #pragma once
 

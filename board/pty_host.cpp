@@ -1,15 +1,25 @@
 #include "board/pty_host.h"
 
+#include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/serial_device.h"
 
 namespace {
 
 constexpr std::size_t DeviceNameSize = 128;
+// How often and how far apart the host looks again at an exclusive flag that
+// still stands after a writer closed the device.
+constexpr int StaleLooks = 10;
+constexpr int StaleLookIntervalMs = 20;
 
 QString SystemError(const char* What) { return QString("%1: %2").arg(What, std::strerror(errno)); }
 
@@ -50,10 +60,47 @@ bool TPtyHost::Open(QString& Error) {
   }
   FDevicePath = Name;
   FLine = std::make_unique<TFdChannel>(FMaster, FPaced);
+  WatchClosing();
   return true;
 }
 
+void TPtyHost::WatchClosing() {
+  FWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (FWatch < 0) return;
+  if (inotify_add_watch(FWatch, FDevicePath.c_str(), IN_CLOSE_WRITE) < 0) {
+    close(FWatch);
+    FWatch = -1;
+    return;
+  }
+  FLookAgain = new QTimer(this);
+  FLookAgain->setInterval(StaleLookIntervalMs);
+  connect(FLookAgain, &QTimer::timeout, this, &TPtyHost::ClearStaleFlag);
+  FWatchNotifier = new QSocketNotifier(FWatch, QSocketNotifier::Read, this);
+  connect(FWatchNotifier, &QSocketNotifier::activated, this, [this] {
+    alignas(inotify_event) char Events[4096];
+    while (read(FWatch, Events, sizeof Events) > 0) {
+    }
+    FLooksLeft = StaleLooks;
+    ClearStaleFlag();
+  });
+}
+
+void TPtyHost::ClearStaleFlag() {
+  int Exclusive = 0;
+  platform::ClearStaleExclusiveFlag(FSlave, FDevicePath);
+  const bool Stands = ioctl(FSlave, TIOCGEXCL, &Exclusive) == 0 && Exclusive != 0;
+  if (Stands && --FLooksLeft > 0) {
+    if (!FLookAgain->isActive()) FLookAgain->start();
+  } else {
+    FLookAgain->stop();
+  }
+}
+
 void TPtyHost::CloseAll() {
+  delete FWatchNotifier;
+  FWatchNotifier = nullptr;
+  if (FWatch >= 0) close(FWatch);
+  FWatch = -1;
   FLine.reset();
   if (FSlave >= 0) close(FSlave);
   if (FMaster >= 0) close(FMaster);

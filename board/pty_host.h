@@ -6,7 +6,11 @@
 // The host keeps its own descriptor of the device open for its whole life,
 // so that the mixer closing the port does not hang up the line (no EIO on
 // the master) and the mixer can close and reopen it any number of times. It
-// never locks the device. It writes to it only what it is given to send (in
+// never locks the device. Because the device lives on, so does an exclusive
+// flag that a mixer killed before its close left on it, which would keep
+// out every user but root: the host watches the device (inotify) and, each
+// time a program that had it open for writing closes it, clears a flag that
+// no running program's lock backs any more (platform/serial_device.h). It writes to it only what it is given to send (in
 // tap mode, the real board's replies). With pacing, it reads no faster than
 // the real line at 115200 baud 8N1 delivers (TReadPacer).
 #pragma once
@@ -17,6 +21,9 @@
 #include <string>
 
 #include "board/fd_channel.h"
+
+class QSocketNotifier;
+class QTimer;
 
 class TPtyHost : public QObject {
   Q_OBJECT
@@ -36,10 +43,19 @@ public:
 
 private:
   void CloseAll();
+  void WatchClosing();
+  // After a writer closed the device: clears a stale exclusive flag, and
+  // looks again shortly while the flag stands (a dying holder's locks go
+  // just after its descriptor is closed).
+  void ClearStaleFlag();
 
   bool FPaced;
   int FMaster = -1;
   int FSlave = -1;  // held open, never read or written
   std::string FDevicePath;
   std::unique_ptr<TFdChannel> FLine;
+  int FWatch = -1;  // inotify descriptor on the device
+  QSocketNotifier* FWatchNotifier = nullptr;
+  QTimer* FLookAgain = nullptr;
+  int FLooksLeft = 0;
 };

@@ -1,21 +1,23 @@
-// The real board's serial line in tap mode. Opens the device as the mixer
-// opens its port: for exclusive use (no other program may open it while the
-// tap holds it, and one that holds it already keeps it), only a serial
-// terminal, raw 8N1 at 115200 baud, the modem's carrier ignored, software
-// flow control off, hardware flow control as the driver has it. Every
-// setting is read back: a device that did not take one is refused and left
-// as it was. Closing puts back the settings the device had. Reading and
-// writing go through a TFdChannel. Qt Core and POSIX termios; shares nothing
-// with the mixer's serial layers, so that the tap is a second opinion.
+// The real board's serial line in tap mode. The device is taken, set up and
+// released by the same serial rules as the mixer's port (platform/
+// serial_device.h): only a serial terminal that is not the program's own
+// terminal nor the system console, checked before it is opened for writing;
+// for exclusive use (refused while another program holds it by a flock, a
+// lock file or minicom's lock file; our lock file made while the tap holds
+// it); raw 8N1 at 115200 baud with every setting read back, a device that
+// did not take one refused and left as it was; the device's own settings
+// put back at close. Reading and writing go through a TFdChannel. The tap
+// reads the wire format on its own (the board's second opinion); only the
+// opening of devices is shared. Qt Core and POSIX.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <string>
-#include <termios.h>
 
 #include "board/fd_channel.h"
+#include "platform/win32_serial.h"
 
 class TTapDevice : public QObject {
   Q_OBJECT
@@ -43,14 +45,10 @@ public:
   TFdChannel& Line() { return *FLine; }
 
 private:
-  bool TakeExclusively(QString& Error);
   bool ApplySettings(QString& Error);
   void CloseDevice();
 
   std::string FPath;
-  int FFd = -1;
-  bool FExclusive = false;  // set by this tap, so cleared by it
-  bool FSettingsChanged = false;
-  termios FOriginal{};
+  win32::HANDLE FHandle = win32::kInvalidHandle;
   std::unique_ptr<TFdChannel> FLine;
 };

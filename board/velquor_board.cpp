@@ -4,37 +4,17 @@
 // should open as its first line, and shows the board's state live in a
 // window; --tap DEVICE does the same between the mixer and a real board;
 // --decode FILE decodes a saved capture instead, without a window, and a
-// stop (Ctrl+C, SIGTERM) ends it with what was decoded written out.
+// stop (Ctrl+C, SIGTERM, SIGHUP) ends it with what was decoded written out.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "board/board_options.h"
 #include "board/capture_decode.h"
 #include "board/live_board.h"
+#include "platform/stop_signals.h"
 
 namespace {
-
-volatile std::sig_atomic_t StopRequested = 0;
-
-extern "C" void RecordStop(int Signal) { StopRequested = Signal; }
-
-// SIGINT and SIGTERM record a stop and interrupt a read that waits (no
-// SA_RESTART), so that a decode of a terminal or a pipe stops at once.
-void CatchDecodeStops() {
-#ifdef SA_RESTART
-  struct sigaction Action {};
-  Action.sa_handler = RecordStop;
-  sigemptyset(&Action.sa_mask);
-  Action.sa_flags = 0;
-  sigaction(SIGINT, &Action, nullptr);
-  sigaction(SIGTERM, &Action, nullptr);
-#else
-  std::signal(SIGINT, RecordStop);
-  std::signal(SIGTERM, RecordStop);
-#endif
-}
 
 // The help or the version, once printed: a status that says whether it was written.
 int PrintedStatus(int Exit) {
@@ -55,8 +35,10 @@ int main(int argc, char** argv) {
     Decode.Json = Options.Json;
     Decode.Scene = Options.Scene;
     Decode.Pace = Options.Pace;
-    CatchDecodeStops();
-    Decode.StopSignal = [] { return static_cast<int>(StopRequested); };
+    // A stop interrupts a read that waits, so that a decode of a terminal
+    // or a pipe stops at once.
+    platform::CatchStopSignals();
+    Decode.StopSignal = [] { return platform::StopSignal(); };
     return DecodeCapture(Options.DecodePath, Decode, stdout, stderr);
   }
   return RunLiveBoard(argc, argv, Options);

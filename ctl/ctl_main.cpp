@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <iomanip>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 #include "ctl/command_source.h"
 #include "ctl/command_table.h"
@@ -14,6 +16,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/port_choice.h"
 #include "ctl/word_text.h"
+#include "platform/stop_signals.h"
 #include "velquor_version.h"
 
 namespace {
@@ -81,8 +84,8 @@ std::string HelpText() {
           "\n"
           "Exit status: 0 all sent; 2 a wrong command line or script (nothing sent); 3 the port could not be\n"
           "opened (nothing sent); 4 a write failed: to the port (the commands before it were sent) or to\n"
-          "standard output; 128 + the signal when Ctrl+C or SIGTERM stopped the run (after the command under\n"
-          "way, the port closed and its settings put back).\n";
+          "standard output; 128 + the signal when Ctrl+C, SIGTERM or SIGHUP stopped the run (after the command\n"
+          "under way, the port closed and its settings put back).\n";
   return Text.str();
 }
 
@@ -107,29 +110,53 @@ bool ReadStandardInput(std::istream& In, std::string& Text, std::string& Error) 
   return false;
 }
 
-// The script's text, from a file or from In. False, Error the reason.
-bool ReadScript(const std::string& Name, std::istream& In, std::string& Text, std::string& Error) {
-  if (Name == kStandardInput) return ReadStandardInput(In, Text, Error);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(Name.c_str(), "rb"), &std::fclose);
-  if (!File) {
+// A script file opens for reading without waiting for a writer (a FIFO);
+// the waiting is done by WaitReadableUnlessStopped, which a stop ends.
+#ifdef _WIN32
+constexpr int kScriptOpenFlags = O_RDONLY | O_BINARY;
+#else
+constexpr int kScriptOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+#endif
+
+// The script's text from the file Name, at most kScriptSizeMax bytes. False,
+// Error the reason (errno EINTR when a stop ended the wait for it).
+bool ReadScriptFile(const std::string& Name, std::string& Text, std::string& Error) {
+  const int Fd = open(Name.c_str(), kScriptOpenFlags);
+  if (Fd < 0) {
     Error = "cannot read the script " + QuotedWord(Name) + ": " + std::strerror(errno);
     return false;
   }
   char Buffer[65536];
   for (;;) {
-    const std::size_t Count = std::fread(Buffer, 1, sizeof Buffer, File.get());
-    Text.append(Buffer, Count);
-    if (Text.size() > kScriptSizeMax) {
-      Error = ScriptTooLarge(QuotedWord(Name));
+    if (!platform::WaitReadableUnlessStopped(Fd)) {
+      close(Fd);
+      errno = EINTR;
+      Error = "stopped while reading the script " + QuotedWord(Name);
       return false;
     }
-    if (Count < sizeof Buffer) break;
+    const auto Count = read(Fd, Buffer, sizeof Buffer);
+    if (Count == 0) break;
+    if (Count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (Count < 0) {
+      Error = "cannot read the script " + QuotedWord(Name) + ": " + std::strerror(errno);
+      close(Fd);
+      return false;
+    }
+    Text.append(Buffer, static_cast<std::size_t>(Count));
+    if (Text.size() > kScriptSizeMax) {
+      Error = ScriptTooLarge(QuotedWord(Name));
+      close(Fd);
+      return false;
+    }
   }
-  if (std::ferror(File.get())) {
-    Error = "cannot read the script " + QuotedWord(Name) + ": " + std::strerror(errno);
-    return false;
-  }
+  close(Fd);
   return true;
+}
+
+// The script's text, from a file or from In. False, Error the reason.
+bool ReadScript(const std::string& Name, std::istream& In, std::string& Text, std::string& Error) {
+  if (Name == kStandardInput) return ReadStandardInput(In, Text, Error);
+  return ReadScriptFile(Name, Text, Error);
 }
 
 bool CommandsOfOptions(const TCtlOptions& Options, std::istream& In, std::vector<TCommandText>& Commands,
@@ -179,7 +206,13 @@ int RunVelquorCtl(const std::vector<std::string>& Arguments, std::istream& In, s
     return kCtlExitSent;
   }
   std::vector<TCommandText> Commands;
-  if (!CommandsOfOptions(Options, In, Commands, Error)) {
+  const bool Read = CommandsOfOptions(Options, In, Commands, Error);
+  // A stop while the script was still coming ends the run with nothing sent.
+  if (platform::StopSignal() != 0) {
+    Err << kProgramName << ": stopped by signal " << platform::StopSignal() << " before anything was sent.\n";
+    return platform::StoppedExitStatus();
+  }
+  if (!Read) {
     Err << kProgramName << ": " << Error << '\n';
     return kCtlExitBadCommand;
   }

@@ -1,33 +1,29 @@
 #include "ctl/ctl_runner.h"
 
-#include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "ctl/exit_codes.h"
 #include "ctl/hex_text.h"
-#include "ctl/stop_request.h"
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
 #include "platform/port_table.h"
+#include "platform/stop_signals.h"
 #include "platform/win32_serial.h"
 
 namespace {
 
 constexpr const char* kProgramName = "velquor_ctl";
-constexpr std::chrono::milliseconds kStopCheckInterval{20};
 
-// Waits Pause in short slices, so that a stop is not held up by a long wait.
-// False when a stop has been asked for, before or during the wait.
-bool PauseUnlessStopped(std::chrono::milliseconds Pause) {
-  const auto End = std::chrono::steady_clock::now() + Pause;
-  while (StopSignal() == 0) {
-    const auto Left = End - std::chrono::steady_clock::now();
-    if (Left <= std::chrono::milliseconds::zero()) return true;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(Left, kStopCheckInterval));
+// What a stop says: where the run ended, by the last command that went out
+// among the first Done steps, which does not depend on whether the signal came
+// during that command's write or the wait after it.
+std::string StopMessage(const std::vector<TCtlStep>& Steps, std::size_t Done) {
+  std::string Text = std::string(kProgramName) + ": stopped by signal " + std::to_string(platform::StopSignal());
+  for (std::size_t Step = Done; Step-- > 0;) {
+    const TCtlStep& Last = Steps[Step];
+    if (Last.Frames) return Text + " after " + Last.Place + " (" + Last.Text + "); nothing after it was sent.\n";
   }
-  return false;
+  return Text + " before anything was sent.\n";
 }
 
 }  // namespace
@@ -47,6 +43,10 @@ void PrintStepsAsHex(const std::vector<TCtlStep>& Steps, std::uint8_t Address, s
 
 int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, const TPortChoice& Port,
                    std::ostream& Err) {
+  if (platform::StopSignal() != 0) {
+    Err << StopMessage(Steps, 0);
+    return kCtlExitStoppedBase + platform::StopSignal();
+  }
   TFPGACOMBase ComBase;
   const bool ByNumber = Port.Device.empty();
   if (!(ByNumber ? ComBase.Connect(static_cast<std::uint8_t>(Port.Number)) : ComBase.Connect(Port.Device))) {
@@ -59,7 +59,12 @@ int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, con
   }
   TFPGAVelquor Processor(&ComBase);
   Processor.SetAddress(Address);
-  for (const TCtlStep& Step : Steps) {
+  for (std::size_t Sent = 0; Sent < Steps.size(); ++Sent) {
+    const TCtlStep& Step = Steps[Sent];
+    if (platform::StopSignal() != 0) {
+      Err << StopMessage(Steps, Sent);
+      return kCtlExitStoppedBase + platform::StopSignal();
+    }
     if (Step.Frames) Step.Frames(Processor);
     if (ComBase.WriteFailed()) {
       const unsigned long Reason = ComBase.WriteFailure();
@@ -69,10 +74,9 @@ int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, con
           << " Nothing after it was sent.\n";
       return kCtlExitWriteFailed;
     }
-    if (!PauseUnlessStopped(Step.Pause)) {
-      Err << kProgramName << ": stopped by signal " << StopSignal() << " at " << Step.Place << " (" << Step.Text
-          << "); nothing after it was sent.\n";
-      return kCtlExitStoppedBase + StopSignal();
+    if (!platform::SleepUnlessStopped(static_cast<int>(Step.Pause.count()))) {
+      Err << StopMessage(Steps, Sent + 1);
+      return kCtlExitStoppedBase + platform::StopSignal();
     }
   }
   return kCtlExitSent;

@@ -23,7 +23,8 @@ void PrintStepsAsHex(const std::vector<TCtlStep>& Steps, std::uint8_t Address, s
 // the mixer's lost-port reason on Err, at the first write that fails (the
 // device went away, or took no byte for 2 s): the step's frame may have gone
 // out in part, and nothing is sent after it.
-// A stop signal (stop_request.h) ends the run after the current command or
-// within a wait: kCtlExitStoppedBase + the signal, the place on Err.
+// A stop signal (platform/stop_signals.h) ends the run after the current
+// command or within a wait: kCtlExitStoppedBase + the signal, on Err the
+// last command that went out ("after command 1 (mute on)").
 int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, const TPortChoice& Port,
                    std::ostream& Err);

@@ -7,6 +7,8 @@
 #include <ios>
 #include <unistd.h>
 
+#include "platform/stop_signals.h"
+
 namespace {
 
 constexpr const char* kNullDevice = "/dev/null";
@@ -39,13 +41,19 @@ void GuardStandardDescriptors() {
 TStandardInputBuffer::int_type TStandardInputBuffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   for (;;) {
+    // A stop ends the wait for more input at once (a pipe or a FIFO may
+    // never send more): the read fails as interrupted.
+    if (!platform::WaitReadableUnlessStopped(0)) {
+      errno = EINTR;
+      throw std::ios_base::failure("stopped while reading standard input");
+    }
     const auto Count = read(0, FBuffer, sizeof FBuffer);
     if (Count > 0) {
       setg(FBuffer, FBuffer, FBuffer + Count);
       return traits_type::to_int_type(*gptr());
     }
     if (Count == 0) return traits_type::eof();
-    if (errno == EINTR) continue;
+    if (errno == EINTR || errno == EAGAIN) continue;
     // The istream that called turns this into its badbit; errno stays.
     const int Reason = errno;
     errno = Reason;

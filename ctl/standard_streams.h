@@ -21,7 +21,9 @@ void GuardStandardDescriptors();
 // Standard input (descriptor 0), read directly. A read that fails makes the
 // istream over it bad (its badbit), with errno left as the failed read set
 // it; the end of the input is the end of the stream, as usual. A read
-// interrupted by a signal is taken up again.
+// interrupted by a signal is taken up again, unless the signal asked for a
+// stop (platform/stop_signals.h): then, and as soon as a stop comes while it
+// waits for input, the read fails with errno EINTR.
 class TStandardInputBuffer : public std::streambuf {
 protected:
   int_type underflow() override;

@@ -2,8 +2,8 @@
 // script, sent with the mixer's own link, gain law and program image. See
 // ctl_main.h; main only guards the standard descriptors, sets up Qt's core
 // (the serial port's poll timer needs an event dispatcher, though
-// velquor_ctl never polls), turns Ctrl+C into a stop that closes the port
-// properly, passes the arguments on, and tells when the output could not
+// velquor_ctl never polls), turns Ctrl+C, SIGTERM and SIGHUP into a stop that closes
+// the port properly, passes the arguments on, and tells when the output could not
 // be written.
 #include <QCoreApplication>
 #include <iostream>
@@ -13,13 +13,13 @@
 #include "ctl/ctl_main.h"
 #include "ctl/exit_codes.h"
 #include "ctl/standard_streams.h"
-#include "ctl/stop_request.h"
+#include "platform/stop_signals.h"
 
 int main(int argc, char** argv) {
   GuardStandardDescriptors();
   const std::vector<std::string> Arguments(argv + 1, argv + argc);
   QCoreApplication App(argc, argv);
-  CatchStopSignals();
+  platform::CatchStopSignals();
   TStandardInputBuffer InputBuffer;
   std::istream Input(&InputBuffer);
   int Status = RunVelquorCtl(Arguments, Input, std::cout, std::cerr);

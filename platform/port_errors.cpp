@@ -9,6 +9,7 @@ std::string DescribeOwnError(unsigned long Code) {
   switch (Code) {
     case kErrorNotASerialPort: return "it is not a serial port";
     case kErrorOwnTerminal: return "it is this program's own terminal";
+    case kErrorSystemConsole: return "it is the system console";
     case kErrorSettingsRefused: return "the device refused the settings 115200 8N1";
     case kErrorNoProgress:
       return "the device took no bytes for " + std::to_string(kNoProgressSeconds) + " seconds";

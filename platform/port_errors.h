@@ -15,6 +15,8 @@ constexpr unsigned long kErrorNotASerialPort = 0x20000001ul;
 // The terminal that this program runs in (its controlling terminal, or the
 // one on its standard input or output).
 constexpr unsigned long kErrorOwnTerminal = 0x20000002ul;
+// The kernel's console (system_console.h), which is never a serial port of ours.
+constexpr unsigned long kErrorSystemConsole = 0x20000005ul;
 // The device opened but did not take the line settings (115200 8N1).
 constexpr unsigned long kErrorSettingsRefused = 0x20000003ul;
 // The device took no byte of a write for kNoProgressSeconds.

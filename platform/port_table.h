@@ -10,7 +10,8 @@
 // device behind it (USB serial of any driver, ACM, Bluetooth rfcomm, built-in
 // UARTs whose hardware exists, not the placeholders that many PCs list),
 // USB-attached devices first, then the rest, each in name order (ttyUSB2
-// before ttyUSB10). So a board on a USB adapter is COM1.
+// before ttyUSB10), the kernel's console left out (system_console.h). So a
+// board on a USB adapter is COM1.
 //
 // The table is taken once per listing of the ports (TakePortTable) and kept
 // until the next, so that the device a port is opened as is the device the

@@ -1,10 +1,11 @@
 // The port table on POSIX systems: VELQUOR_SERIAL_PORTS when it is set,
 // otherwise the serial devices that the kernel's tty class names, USB
-// adapters first; kept from one listing to the next.
+// adapters first, the console left out; kept from one listing to the next.
 #include "platform/port_table.h"
 
 #include "platform/device_name.h"
 #include "platform/port_errors.h"
+#include "platform/serial_device.h"
 #include "platform/system_reason.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <grp.h>
 #include <optional>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,11 +112,41 @@ std::vector<std::string> CurrentTable() {
 
 std::string PortName(int number) { return "COM" + std::to_string(number); }
 
-std::string GroupOf(const std::string& path) {
+// What to do about a device that the user may not open: join its group,
+// where that group may read and write it; otherwise only its owner (or an
+// administrator changing its rights) can help.
+std::string PermissionAdvice(const std::string& path, const std::string& shown) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return "dialout";
-  if (group* g = getgrgid(info.st_gid)) return g->gr_name;
-  return std::to_string(info.st_gid);
+  if (stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) {
+    std::string owner = std::to_string(info.st_uid);
+    if (passwd* user = getpwuid(info.st_uid)) owner = user->pw_name;
+    return "Only its owner '" + LegibleDevicePath(owner) + "' may use " + shown +
+           "; ask an administrator to give your user access to it.";
+  }
+  std::string name = "dialout";
+  if (stat(path.c_str(), &info) == 0) {
+    name = std::to_string(info.st_gid);
+    if (group* g = getgrgid(info.st_gid)) name = g->gr_name;
+  }
+  const std::string owner = LegibleDevicePath(name);
+  return "Your user must be a member of the group '" + owner + "' that owns " + shown +
+         "; add it (for example: sudo usermod -aG " + owner + " $USER) and log in again.";
+}
+
+// "it is in use by another program", naming it when its lock file does.
+std::string InUseText() {
+  if (const pid_t holder = LastLockHolder(); holder != 0)
+    return "it is in use by another program (process " + std::to_string(holder) + ")";
+  return "it is in use by another program";
+}
+
+// The names that the kernel gives its consoles in the tty class folder.
+bool IsConsoleName(const std::string& classFolder, const std::string& name) {
+  std::ifstream active(classFolder + "/console/active");
+  std::string console;
+  while (active >> console)
+    if (console == name) return true;
+  return false;
 }
 
 }  // namespace
@@ -127,8 +159,10 @@ std::vector<std::string> SerialDevicesIn(const TPortTableSources& From) {
     while (dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
-      // The kernel's console is never a port: the console check of this
-      // folder's serial rules belongs here, beside the test for hardware.
+      // The kernel's console is never a port (it would get the frames
+      // meant for the board); an open of it is refused as well
+      // (system_console.h), by its device number.
+      if (IsConsoleName(From.TtyClass, name)) continue;
       if (auto tty = SerialTty(From.TtyClass, name)) ttys.push_back(*tty);
     }
     closedir(dir);
@@ -168,13 +202,10 @@ std::string OpenFailureText(const std::string& subject, const std::string& path,
   if (std::string own = DescribeOwnError(lastError); !own.empty()) return text + own + ".";
   switch (lastError) {
     case EACCES:
-    case EPERM: {
-      const std::string owner = LegibleDevicePath(GroupOf(path));
-      return text + "permission denied. Your user must be a member of the group '" + owner + "' that owns " +
-             shown + "; add it (for example: sudo usermod -aG " + owner + " $USER) and log in again.";
-    }
+    case EPERM:
+      return text + "permission denied. " + PermissionAdvice(path, shown);
     case EBUSY:
-      return text + "it is in use by another program.";
+      return text + InUseText() + ".";
     case ENOENT:
     case ENODEV:
     case ENXIO:

@@ -21,19 +21,23 @@
 // POSIX stand-in, per call:
 //   CreateFileA("COMn", ...)  opens the device that port n stands for in the
 //       port table (port_table.h), and CreateFileA("/dev/...") the device at
-//       that absolute path: read/write, no controlling terminal,
-//       close-on-exec, exclusive (TIOCEXCL plus a non-blocking flock, so a
-//       second open from this or another process fails), and notes the
-//       device's settings to put them back at close. Only a terminal device
-//       is a port: anything else (a file, a directory, a socket, a FIFO,
-//       /dev/null) gives kErrorNotASerialPort, and the terminal this program
-//       runs in gives kErrorOwnTerminal, both before anything is written to
-//       or changed on it. Returns INVALID_HANDLE_VALUE for those, for a name
-//       that is neither COMn nor an absolute path, a port number without a
-//       device, or a device that is missing, busy or cannot be opened.
+//       that absolute path, by the serial rules of serial_device.h:
+//       read/write, no controlling terminal, close-on-exec, exclusive
+//       (TIOCEXCL, a non-blocking flock and a UUCP lock file, so a second
+//       open from this or another process, minicom and picocom included,
+//       fails), and notes the device's settings to put them back at close.
+//       Only a terminal device is a port, checked before it is opened for
+//       writing: anything else (a file, a directory, a socket, a FIFO,
+//       /dev/null) gives kErrorNotASerialPort, the kernel's console
+//       kErrorSystemConsole, and the terminal this program runs in
+//       kErrorOwnTerminal, all before anything is written to or changed on
+//       it. Returns INVALID_HANDLE_VALUE for those, for a name that is
+//       neither COMn nor an absolute path, a port number without a device,
+//       or a device that is missing, busy (EBUSY) or cannot be opened.
 //   CloseHandle       lets the device send what it still holds (dropped when
 //                     the device has stalled), puts back the settings that it
-//                     had at open and closes it; FALSE when the handle is not
+//                     had at open, clears its exclusive flag, closes it and
+//                     removes its lock file; FALSE when the handle is not
 //                     open.
 //   GetCommState      fills a DCB from the device's termios; FALSE (DCB left
 //                     unchanged) when the device is not a terminal.

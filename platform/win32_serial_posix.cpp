@@ -24,18 +24,23 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/port_errors.h"
 #include "platform/port_table.h"
+#include "platform/serial_device.h"
+#include "platform/system_console.h"
+#include "platform/uucp_lock.h"
 
 namespace win32 {
 
 namespace {
 
 thread_local DWORD LastError = 0;
+thread_local pid_t LastHolder = 0;
 
 BOOL Fail(int error) {
   LastError = static_cast<DWORD>(error);
@@ -157,6 +162,49 @@ bool IsTerminalDevice(int fd) {
   return fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && isatty(fd);
 }
 
+// What sysfs says of a character device: a terminal, something else, or
+// nothing (it does not know the device: pseudo-terminals, systems without
+// sysfs).
+enum class TDeviceKind { Terminal, Other, Unknown };
+
+TDeviceKind KindInSysfs(dev_t device) {
+  const std::string entry =
+      "/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  struct stat info {};
+  if (lstat(entry.c_str(), &info) != 0) return TDeviceKind::Unknown;
+  char target[4096];
+  const ssize_t length = readlink((entry + "/subsystem").c_str(), target, sizeof target - 1);
+  if (length <= 0) return TDeviceKind::Unknown;
+  target[length] = '\0';
+  const std::string subsystem = target;
+  return subsystem.size() >= 4 && subsystem.compare(subsystem.size() - 4, 4, "/tty") == 0 ? TDeviceKind::Terminal
+                                                                                           : TDeviceKind::Other;
+}
+
+// Whether the character device at path is a terminal, found without opening
+// it for writing: from sysfs, or else by a read-only look (which a device
+// that is no terminal, /dev/null among them, does not mind). 0 when it is, or
+// the reason why not.
+int TerminalWithoutWriting(const std::string& path, dev_t device) {
+  switch (KindInSysfs(device)) {
+    case TDeviceKind::Terminal: return 0;
+    case TDeviceKind::Other: return static_cast<int>(platform::kErrorNotASerialPort);
+    case TDeviceKind::Unknown: break;
+  }
+  const int look = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (look < 0) return errno;
+  const bool terminal = isatty(look);
+  close(look);
+  return terminal ? 0 : static_cast<int>(platform::kErrorNotASerialPort);
+}
+
+// No running program holds the device's flock: tried on fd and let go at once.
+bool FlockIsFree(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  flock(fd, LOCK_UN);
+  return true;
+}
+
 // The terminal that this program runs in: its controlling terminal (the
 // kernel tells its session only to a member of that session, /dev/tty
 // included), or the terminal on its standard input, output or error.
@@ -178,14 +226,16 @@ bool IsOwnTerminal(int fd) {
 struct TOpenPort {
   termios AtOpen{};
   bool Stalled = false;
+  std::string Path;        // the device (links resolved), for its lock file
+  bool LockFile = false;   // ours, removed at close
 };
 
 std::mutex PortsMutex;
 std::map<int, TOpenPort> Ports;
 
-void Register(int fd, const termios& atOpen) {
+void Register(int fd, TOpenPort port) {
   std::lock_guard lock(PortsMutex);
-  Ports[fd] = TOpenPort{atOpen, false};
+  Ports[fd] = std::move(port);
 }
 
 std::optional<TOpenPort> Unregister(int fd) {
@@ -270,10 +320,86 @@ bool SameTermios(const termios& a, const termios& b) {
          cfgetospeed(&a) == cfgetospeed(&b);
 }
 
+// The path with every link resolved; the path itself when that fails.
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string resolved = real;
+  std::free(real);
+  return resolved;
+}
+
+// Opens the device at path under the serial rules (serial_device.h).
+HANDLE OpenDevicePath(const std::string& path, DWORD desiredAccess, bool exclusive) {
+  LastHolder = 0;
+  // Only a character device that is a terminal is opened for writing at
+  // all: opening a FIFO would wake a program that waits on it, and nothing
+  // else can be a serial port.
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return Fail(errno), kInvalidHandle;
+  if (!S_ISCHR(info.st_mode)) return Fail(static_cast<int>(platform::kErrorNotASerialPort)), kInvalidHandle;
+  if (platform::IsSystemConsole(info.st_rdev)) return Fail(static_cast<int>(platform::kErrorSystemConsole)), kInvalidHandle;
+  if (const int reason = TerminalWithoutWriting(path, info.st_rdev); reason != 0) return Fail(reason), kInvalidHandle;
+  // A program that keeps only a lock file (minicom) holds the device as
+  // surely as one that keeps a flock.
+  // Lock files are by name: ours is the device's own (a link's target), and
+  // one that another program took by the link's name counts as well.
+  const std::string device = RealPath(path);
+  if (exclusive) {
+    for (const std::string& name : {path, device}) {
+      if (const pid_t holder = platform::LiveUucpLockHolder(name); holder != 0) {
+        LastHolder = holder;
+        return Fail(EBUSY), kInvalidHandle;
+      }
+    }
+  }
+
+  int mode = (desiredAccess & GENERIC_READ) ? ((desiredAccess & GENERIC_WRITE) ? O_RDWR : O_RDONLY) : O_WRONLY;
+  // Non-blocking for good: a modem line without carrier cannot hold up the
+  // open, and ReadFile and WriteFile wait with a limit of their own instead
+  // of blocking in the kernel.
+  int fd = open(path.c_str(), mode | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Fail(errno), kInvalidHandle;
+  bool lockFile = false;
+  const auto refuse = [&](DWORD error) {
+    close(fd);
+    if (lockFile) platform::ReleaseUucpLock(device);
+    Fail(static_cast<int>(error));
+    return kInvalidHandle;
+  };
+  // Checked again on the open device, in case the path changed meanwhile.
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || opened.st_rdev != info.st_rdev || !IsTerminalDevice(fd))
+    return refuse(platform::kErrorNotASerialPort);
+  if (IsOwnTerminal(fd)) return refuse(platform::kErrorOwnTerminal);
+
+  if (exclusive) {
+    // Root passes a terminal's exclusive flag, and minicom and picocom do
+    // not set it: the locks are what tell a live holder. A flag that is set
+    // while neither lock is held was left by a holder that died; it is
+    // taken over below.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
+    pid_t holder = 0;
+    switch (platform::TakeUucpLock(device, holder)) {
+      case platform::TUucpLockResult::Taken: lockFile = true; break;
+      case platform::TUucpLockResult::HeldBy: LastHolder = holder; return refuse(EBUSY);
+      // A lock folder that we may not write to: the flock and the
+      // exclusive flag still keep our programs and picocom out.
+      case platform::TUucpLockResult::NotWritable: break;
+    }
+  }
+  termios atOpen{};
+  if (tcgetattr(fd, &atOpen) != 0) return refuse(errno);
+  if (exclusive) ioctl(fd, TIOCEXCL);
+  Register(fd, TOpenPort{atOpen, false, device, lockFile});
+  return HandleOf(fd);
+}
+
 }  // namespace
 
 HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, void*, DWORD creationDisposition,
                    DWORD, HANDLE) {
+  LastHolder = 0;
   if (!fileName || creationDisposition != OPEN_EXISTING) return Fail(EINVAL), kInvalidHandle;
   // An absolute path names the device itself; anything else must be COMn.
   std::string path;
@@ -285,39 +411,7 @@ HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, v
     path = platform::PortDevicePath(number);
     if (path.empty()) return Fail(ENOENT), kInvalidHandle;
   }
-  // Only a character device is opened at all: opening a FIFO would wake a
-  // program that waits on it, and nothing else can be a serial port.
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return Fail(errno), kInvalidHandle;
-  if (!S_ISCHR(info.st_mode)) return Fail(platform::kErrorNotASerialPort), kInvalidHandle;
-
-  int mode = (desiredAccess & GENERIC_READ) ? ((desiredAccess & GENERIC_WRITE) ? O_RDWR : O_RDONLY) : O_WRONLY;
-  // Non-blocking for good: a modem line without carrier cannot hold up the
-  // open, and ReadFile and WriteFile wait with a limit of their own instead
-  // of blocking in the kernel.
-  int fd = open(path.c_str(), mode | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Fail(errno), kInvalidHandle;
-  const auto refuse = [fd](DWORD error) {
-    close(fd);
-    Fail(static_cast<int>(error));
-    return kInvalidHandle;
-  };
-  // Checked again on the open device, in case the path changed meanwhile.
-  if (!IsTerminalDevice(fd)) return refuse(platform::kErrorNotASerialPort);
-  if (IsOwnTerminal(fd)) return refuse(platform::kErrorOwnTerminal);
-
-  if (shareMode == 0) {
-    // Root passes a terminal's exclusive flag, so a port that another
-    // program holds that way is refused here; flock covers the programs
-    // (ours among them) that lock it instead.
-    if (TerminalIsExclusive(fd)) return refuse(EBUSY);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
-  }
-  termios atOpen{};
-  if (tcgetattr(fd, &atOpen) != 0) return refuse(errno);
-  if (shareMode == 0) ioctl(fd, TIOCEXCL);
-  Register(fd, atOpen);
-  return HandleOf(fd);
+  return OpenDevicePath(path, desiredAccess, shareMode == 0);
 }
 
 BOOL CloseHandle(HANDLE handle) {
@@ -331,10 +425,14 @@ BOOL CloseHandle(HANDLE handle) {
     // the driver alone.
     termios now{};
     if (tcgetattr(fd, &now) == 0 && !SameTermios(now, port->AtOpen)) tcsetattr(fd, TCSANOW, &port->AtOpen);
+    // The exclusive flag outlives the descriptor on a pseudo-terminal whose
+    // other side stays open; clear it so that the next open is not refused.
+    ioctl(fd, TIOCNXCL);
+    const int closed = close(fd);
+    const int error = errno;
+    if (port->LockFile) platform::ReleaseUucpLock(port->Path);
+    return closed == 0 ? 1 : Fail(error);
   }
-  // The exclusive flag outlives the descriptor on a pseudo-terminal whose
-  // other side stays open; clear it so that the next open is not refused.
-  if (isatty(fd)) ioctl(fd, TIOCNXCL);
   return close(fd) == 0 ? 1 : Fail(errno);
 }
 
@@ -502,3 +600,20 @@ void SetLastError(DWORD error) { LastError = error; }
 DWORD GetLastError() { return LastError; }
 
 }  // namespace win32
+
+namespace platform {
+
+win32::HANDLE OpenSerialDevice(const std::string& Path, bool Exclusive) {
+  return win32::OpenDevicePath(Path, win32::GENERIC_READ | win32::GENERIC_WRITE, Exclusive);
+}
+
+int DescriptorOfHandle(win32::HANDLE Handle) { return win32::FdOf(Handle); }
+
+pid_t LastLockHolder() { return win32::LastHolder; }
+
+bool ClearStaleExclusiveFlag(int Fd, const std::string& Path) {
+  if (!win32::TerminalIsExclusive(Fd) || !win32::FlockIsFree(Fd) || LiveUucpLockHolder(Path) != 0) return false;
+  return ioctl(Fd, TIOCNXCL) == 0;
+}
+
+}  // namespace platform

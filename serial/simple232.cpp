@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/line_settings.h"
 #include "platform/port_errors.h"
 #include "platform/port_table.h"
 
@@ -18,10 +19,6 @@ namespace {
 constexpr int kPollIntervalMs = 20;
 constexpr int kFirstListedPort = 1;
 constexpr int kLastListedPort = 9;
-// The standard flow-control characters. Windows refuses settings in which
-// the two are equal, even with software flow control off.
-constexpr char kXonChar = 0x11;
-constexpr char kXoffChar = 0x13;
 
 // The number of the open port, for the message when it is lost.
 std::uint8_t OpenPortNumber = 0;
@@ -97,19 +94,7 @@ std::string ComListPorts() {
 bool ComSetBaudRate(std::int32_t BaudRate) {
   DCB dcb{};
   if (GetCommState(ComHandle, &dcb) == 0) return false;
-  dcb.BaudRate = static_cast<DWORD>(BaudRate);
-  dcb.ByteSize = 8;
-  dcb.Parity = NOPARITY;
-  dcb.StopBits = ONESTOPBIT;
-  // Software flow control off both ways: on this binary line XON/XOFF
-  // handling would pause our output or swallow payload bytes.
-  dcb.fOutX = 0;
-  dcb.fInX = 0;
-  dcb.XonChar = kXonChar;
-  dcb.XoffChar = kXoffChar;
-  dcb.ErrorChar = 0;
-  dcb.EofChar = 0;
-  dcb.EvtChar = 0;
+  platform::ApplyLineSettings(dcb, static_cast<DWORD>(BaudRate));
   return SetCommState(ComHandle, &dcb) != 0;
 }
 

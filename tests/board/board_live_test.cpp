@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,7 +129,7 @@ TEST_F(LiveBoard, ARecordedSessionDecodesToTheSameFramesErrorsAndState) {
   close(Mixer);
   FBoard.terminate();
   ASSERT_TRUE(FBoard.waitForFinished(10000));
-  EXPECT_EQ(FBoard.exitCode(), 0);
+  EXPECT_EQ(FBoard.exitCode(), 128 + SIGTERM);
   FSeen += FBoard.readAllStandardOutput();
 
   const BoardRun Decoded = RunBoard({"--decode", Record});

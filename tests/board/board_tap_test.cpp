@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -130,7 +132,7 @@ TEST_F(TapTest, TenMegabytesEachWayAtOnceArriveByteForByteAndAreRecorded) {
   ASSERT_EQ(ToMixer.Received.size(), FloodBytes) << "the board's bytes stopped on their way";
   EXPECT_TRUE(ToBoard.Received == ToBoard.Sent) << "the mixer's bytes were changed or reordered";
   EXPECT_TRUE(ToMixer.Received == ToMixer.Sent) << "the board's bytes were changed or reordered";
-  EXPECT_EQ(Stop(), 0) << FBoard.readAllStandardError().toStdString();
+  EXPECT_EQ(Stop(), 128 + SIGTERM) << FBoard.readAllStandardError().toStdString();
 
   QFile Mixer(Record), Replies(Reply);
   ASSERT_TRUE(Mixer.open(QIODevice::ReadOnly));
@@ -179,18 +181,20 @@ TEST_F(TapTest, ADeviceThatCannotBeUsedStartsNothing) {
   QFile Plain(Dir.filePath("plain.bin"));
   ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
   Plain.close();
-  // Another program holds the stand-in board's line for exclusive use.
+  // Another program holds the stand-in board's line for exclusive use, by
+  // a flock and the exclusive flag.
   const int Holder = open(FRealBoard.DevicePath().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(Holder, 0);
+  ASSERT_EQ(flock(Holder, LOCK_EX | LOCK_NB), 0);
   ASSERT_EQ(ioctl(Holder, TIOCEXCL), 0);
   const struct {
     QString Device;
     const char* Reason;
   } Cases[] = {
-      {Dir.filePath("missing"), "No such file or directory"},
-      {Plain.fileName(), "is not a serial terminal"},
-      {"/dev/null", "is not a serial terminal"},
-      {QString::fromStdString(FRealBoard.DevicePath()), "is busy"},
+      {Dir.filePath("missing"), "could not be opened: the device is not there"},
+      {Plain.fileName(), "it is not a serial port"},
+      {"/dev/null", "it is not a serial port"},
+      {QString::fromStdString(FRealBoard.DevicePath()), "it is in use by another program"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Device.toStdString());

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <string>
+#include <unistd.h>
 
 #include "serial/simple232.h"
 #include "tests/ctl/ctl_process.h"
@@ -100,8 +101,9 @@ TEST(CtlPort, APortInUseGivesTheMixersReasonAndExit3) {
   const TCtlRun Run = RunCtl({"--port", "COM1", kMuteOnOff});
   ComClose();
   EXPECT_EQ(Run.Exit, 3);
-  EXPECT_EQ(Run.Err.toStdString(),
-            "velquor_ctl: COM1 (" + Board.DevicePath() + ") could not be opened: it is in use by another program.\n");
+  EXPECT_EQ(Run.Err.toStdString(), "velquor_ctl: COM1 (" + Board.DevicePath() +
+                                       ") could not be opened: it is in use by another program (process " +
+                                       std::to_string(getpid()) + ").\n");
   EXPECT_EQ(Hex(Board.ReadUntilQuiet(kQuietMs)), "");
 }
 
@@ -177,8 +179,10 @@ TEST(CtlPort, AStopSignalEndsTheRunBetweenCommandsAndLeavesTheDeviceAsFound) {
   Ctl.terminate();  // SIGTERM, as a test rig ends a run
   const TCtlRun Run = FinishCtl(Ctl);
   EXPECT_EQ(Run.Exit, 128 + SIGTERM);
+  // Whether the signal came while the first command was still being written
+  // or during the wait, the run ended after the first command.
   EXPECT_EQ(Run.Err.toStdString(), "velquor_ctl: stopped by signal " + std::to_string(SIGTERM) +
-                                       " at command 2 (wait 60000); nothing after it was sent.\n");
+                                       " after command 1 (mute on); nothing after it was sent.\n");
   EXPECT_EQ(Hex(Board.ReadUntilQuiet(kQuietMs)), "");
   EXPECT_TRUE(SameTerminalSettings(TerminalSettings(Board.DeviceFd()), Before));
 }

@@ -82,21 +82,31 @@ TEST(PortTableTest, TheTtysWithHardwareAreNumberedUsbFirstThenTheRestEachInNameO
   fs::remove_all(tree);
 }
 
-TEST(PortTableTest, APermissionErrorNamesThePortTheDeviceAndTheGroupToJoin) {
-  char path[] = "/tmp/velquor-ttyXXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  ScopedPortTable table({path});
-  const std::string text = platform::DescribeOpenFailure(1, EACCES);
-  EXPECT_NE(text.find("COM1"), std::string::npos) << text;
-  EXPECT_NE(text.find(path), std::string::npos) << text;
-  struct stat info {};
-  ASSERT_EQ(stat(path, &info), 0);
-  const group* owner = getgrgid(info.st_gid);
-  ASSERT_NE(owner, nullptr);
-  EXPECT_NE(text.find(std::string("group '") + owner->gr_name + "'"), std::string::npos) << text;
-  unlink(path);
+TEST(PortTableTest, APermissionErrorAdvisesTheGroupOnlyWhereTheGroupMayUseTheDevice) {
+  const struct {
+    mode_t mode;
+    bool groupAdvised;
+  } cases[] = {{0660, true}, {0600, false}, {0640, false}, {0620, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    char path[] = "/tmp/velquor-ttyXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fchmod(fd, c.mode), 0);
+    close(fd);
+    ScopedPortTable table({path});
+    const std::string text = platform::DescribeOpenFailure(1, EACCES);
+    EXPECT_NE(text.find("COM1"), std::string::npos) << text;
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    struct stat info {};
+    ASSERT_EQ(stat(path, &info), 0);
+    const group* owner = getgrgid(info.st_gid);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(text.find(std::string("group '") + owner->gr_name + "'") != std::string::npos, c.groupAdvised) << text;
+    EXPECT_EQ(text.find("usermod") != std::string::npos, c.groupAdvised) << text;
+    EXPECT_EQ(text.find("Only its owner") != std::string::npos, !c.groupAdvised) << text;
+    unlink(path);
+  }
 }
 
 TEST(PortTableTest, OtherFailuresSayWhatHappened) {

@@ -2,6 +2,11 @@
 #include "platform/win32_serial.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +18,8 @@
 #include <unistd.h>
 
 #include "platform/port_errors.h"
+#include "platform/serial_device.h"
+#include "platform/uucp_lock.h"
 #include "tests/support/deadline.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
@@ -50,21 +57,96 @@ TEST_F(Win32SerialTest, OnlyTheNamesCom1ToCom255Open) {
   EXPECT_EQ(win32::CloseHandle(win32::kInvalidHandle), 0);
 }
 
-TEST_F(Win32SerialTest, APortThatAnotherProgramHoldsExclusivelyIsBusyEvenForRoot) {
-  // Another program's exclusive open, without a lock file or flock.
-  int other = open(FBoard.DevicePath().c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+// A pid that no running process has: a child that has ended and been reaped.
+pid_t DeadPid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+void WriteLockFile(const std::string& device, pid_t pid) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+  std::ofstream(platform::UucpLockFolder() + "/" + platform::UucpLockName(device)) << text;
+}
+
+std::string LockFileText(const std::string& device) {
+  std::ifstream in(platform::UucpLockFolder() + "/" + platform::UucpLockName(device));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool LockFolderWritable() { return access(platform::UucpLockFolder().c_str(), W_OK) == 0; }
+
+struct THolderCase {
+  const char* name;
+  bool flock;          // the other program keeps a flock (as picocom does)
+  bool exclusiveFlag;  // its exclusive flag is set
+  int lockFilePid;     // 0 none, 1 a running process, -1 a dead one
+  bool busy;           // our open is refused
+};
+
+TEST_F(Win32SerialTest, APortIsBusyWhileALiveHolderLocksItAndTakenOverWhenTheHolderIsGone) {
+  const THolderCase cases[] = {
+      {"a flock", true, false, 0, true},
+      {"a flock and the exclusive flag", true, true, 0, true},
+      {"a lock file of a running process", false, false, 1, true},
+      {"the exclusive flag alone (its holder died)", false, true, 0, false},
+      {"a lock file of a dead process", false, false, -1, false},
+      {"the flag and a dead process's lock file", false, true, -1, false},
+  };
+  const std::string device = FBoard.DevicePath();
+  for (const THolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.lockFilePid != 0 && !LockFolderWritable()) continue;
+    int other = open(device.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    if (c.flock) {
+      ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    }
+    if (c.exclusiveFlag) {
+      ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    }
+    // pid 1 always runs.
+    const pid_t holder = c.lockFilePid > 0 ? 1 : c.lockFilePid < 0 ? DeadPid() : 0;
+    if (holder != 0) WriteLockFile(device, holder);
+    win32::HANDLE handle = OpenPort("COM1");
+    if (c.busy) {
+      EXPECT_EQ(handle, win32::kInvalidHandle);
+      EXPECT_EQ(win32::GetLastError(), static_cast<win32::DWORD>(EBUSY));
+      EXPECT_EQ(platform::LastLockHolder(), c.lockFilePid > 0 ? holder : 0);
+      int exclusive = 0;
+      ASSERT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
+      EXPECT_EQ(exclusive != 0, c.exclusiveFlag) << "the failed open changed the other program's exclusive use";
+    } else {
+      EXPECT_NE(handle, win32::kInvalidHandle);
+      if (LockFolderWritable()) {
+        char ours[16];
+        std::snprintf(ours, sizeof ours, "%10d\n", static_cast<int>(getpid()));
+        EXPECT_EQ(LockFileText(device), ours) << "the lock file is not ours while we hold the port";
+      }
+      win32::CloseHandle(handle);
+      EXPECT_EQ(LockFileText(device), "") << "the lock file stayed after the close";
+      int exclusive = 0;
+      ASSERT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
+      EXPECT_EQ(exclusive, 0) << "the close left the exclusive flag";
+    }
+    ioctl(other, TIOCNXCL);
+    close(other);
+    std::remove((platform::UucpLockFolder() + "/" + platform::UucpLockName(device)).c_str());
+  }
+}
+
+TEST_F(Win32SerialTest, ALiveHoldersLockFileIsLeftAsItIs) {
+  if (!LockFolderWritable()) GTEST_SKIP() << "the lock folder is not writable for this user";
+  const std::string device = FBoard.DevicePath();
+  WriteLockFile(device, 1);
+  const std::string before = LockFileText(device);
   EXPECT_EQ(OpenPort("COM1"), win32::kInvalidHandle);
-  EXPECT_EQ(win32::GetLastError(), static_cast<win32::DWORD>(EBUSY));
-  int exclusive = 0;
-  ASSERT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
-  EXPECT_NE(exclusive, 0) << "the failed open took the other program's exclusive use away";
-  ioctl(other, TIOCNXCL);
-  close(other);
-  win32::HANDLE handle = OpenPort("COM1");
-  EXPECT_NE(handle, win32::kInvalidHandle);
-  win32::CloseHandle(handle);
+  EXPECT_EQ(LockFileText(device), before);
+  std::remove((platform::UucpLockFolder() + "/" + platform::UucpLockName(device)).c_str());
 }
 
 TEST_F(Win32SerialTest, TheSettingsMakeTheLineRawAndKeepTheFlowControlOfTheDriver) {

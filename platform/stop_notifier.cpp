@@ -1,0 +1,43 @@
+#include "platform/stop_notifier.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "platform/stop_signals.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kLookIntervalMs = 100;
+
+}  // namespace
+
+TStopNotifier::TStopNotifier(QObject* Parent) : QObject(Parent) {
+  CatchStopSignals();
+  if (const int Fd = StopSignalFd(); Fd >= 0) {
+    FNotifier = new QSocketNotifier(Fd, QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TStopNotifier::Notice);
+  } else {
+    FTimer = new QTimer(this);
+    connect(FTimer, &QTimer::timeout, this, [this] {
+      if (StopSignal() != 0) Notice();
+    });
+    FTimer->start(kLookIntervalMs);
+  }
+  // A stop that came before the loop runs is noticed as soon as it does.
+  if (StopSignal() != 0) QTimer::singleShot(0, this, &TStopNotifier::Notice);
+}
+
+void TStopNotifier::Notice() {
+  if (FNoticed) return;
+  FNoticed = true;
+  // The descriptor stays readable: stop watching it.
+  if (FNotifier) FNotifier->setEnabled(false);
+  if (FTimer) FTimer->stop();
+  QCoreApplication::quit();
+  emit Stopped(StopSignal());
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// The stop signals (stop_signals.h) for a program with a Qt event loop:
+// once a stop comes, Stopped is emitted and the application's loops are
+// told to quit, so that the program returns from exec and closes what it
+// holds the regular way. Creating one catches the signals. On POSIX systems
+// it watches the stop descriptor; on Windows it looks every 100 ms. Qt Core.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace platform {
+
+class TStopNotifier : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TStopNotifier(QObject* Parent = nullptr);
+
+signals:
+  // Once, when the first stop signal has been noticed (after the quit).
+  void Stopped(int Signal);
+
+private:
+  void Notice();
+
+  QSocketNotifier* FNotifier = nullptr;
+  QTimer* FTimer = nullptr;
+  bool FNoticed = false;
+};
+
+}  // namespace platform
