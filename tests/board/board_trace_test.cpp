@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -93,7 +94,7 @@ TEST(SlowTraceReader, TheBoardKeepsReadingTheLineAndCountsTheTraceLinesItDrops) 
 
   Board.terminate();
   EXPECT_TRUE(Board.waitForFinished(10000)) << "SIGTERM was not acted on";
-  EXPECT_EQ(Board.exitCode(), 0);
+  EXPECT_EQ(Board.exitCode(), 128 + SIGTERM);
   const QByteArray Err = Board.readAllStandardError();
   EXPECT_TRUE(QRegularExpression("\\d+ trace lines were dropped: standard output was not read fast enough\n")
                   .match(QString::fromLatin1(Err))
