@@ -6,7 +6,8 @@
 // is fed in 4 KiB pieces, as the board reads its line. Beside it, the floor:
 // a memchr scan for every 1B of the same bytes in the same pieces. And
 // velquor_board --decode of the capture saved as a file, once with its line
-// per frame (to a file) and once with --json.
+// per frame (to a file) and once with --json. Each ratio (decoder to memchr,
+// text to JSON) is measured by turns, in pairs (BM_Pair...).
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "bench/bench_link.h"
+#include "bench/paired_ratio.h"
 #include "board/board_model.h"
 #include "board/capture_decode.h"
 
@@ -25,6 +27,8 @@ using namespace velquor::bench;
 // Runs of each benchmark; the median is its figure (the pseudo-terminal's
 // cost swings with what else the machine does).
 constexpr int kRepetitions = 5;
+// Pairs of the interleaved ratios.
+constexpr int kPairs = 15;
 
 constexpr std::size_t kCaptureBytes = 10 * 1024 * 1024;
 constexpr std::size_t kPieceBytes = 4096;
@@ -53,17 +57,35 @@ std::string Capture() {
   return capture;
 }
 
+// Decodes the capture in the line's pieces; the frames it found.
+std::uint64_t DecodeOnce(std::string_view bytes, std::uint64_t& errors) {
+  TBoardModel board;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kPieceBytes)
+    board.Feed(bytes.substr(offset, std::min(kPieceBytes, bytes.size() - offset)));
+  board.Finish();
+  errors = board.State().ErrorCount;
+  return board.State().CommandFrames + board.State().CodecFrames;
+}
+
+// What any decoder must at least do: find every 1B, in the same pieces.
+std::uint64_t ScanOnce(std::string_view bytes) {
+  std::uint64_t marks = 0;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kPieceBytes) {
+    const char* at = bytes.data() + offset;
+    const char* end = at + std::min(kPieceBytes, bytes.size() - offset);
+    while ((at = static_cast<const char*>(std::memchr(at, 0x1B, static_cast<std::size_t>(end - at)))) != nullptr) {
+      ++marks;
+      ++at;
+    }
+  }
+  return marks;
+}
+
 void BM_BoardDecode(benchmark::State& State) {
   const std::string capture = Capture();
-  const std::string_view bytes(capture);
   std::uint64_t frames = 0, errors = 0;
   for (auto _ : State) {
-    TBoardModel board;
-    for (std::size_t offset = 0; offset < bytes.size(); offset += kPieceBytes)
-      board.Feed(bytes.substr(offset, std::min(kPieceBytes, bytes.size() - offset)));
-    board.Finish();
-    frames = board.State().CommandFrames + board.State().CodecFrames;
-    errors = board.State().ErrorCount;
+    frames = DecodeOnce(capture, errors);
     benchmark::DoNotOptimize(frames);
   }
   if (capture.size() < kCaptureBytes || errors != 0 || frames == 0) State.SkipWithError("the capture did not decode");
@@ -72,21 +94,11 @@ void BM_BoardDecode(benchmark::State& State) {
 }
 BENCHMARK(BM_BoardDecode)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
-// What any decoder must at least do: find every 1B.
 void BM_MemchrFloor(benchmark::State& State) {
   const std::string capture = Capture();
-  const std::string_view bytes(capture);
   std::uint64_t marks = 0;
   for (auto _ : State) {
-    marks = 0;
-    for (std::size_t offset = 0; offset < bytes.size(); offset += kPieceBytes) {
-      const char* at = bytes.data() + offset;
-      const char* end = at + std::min(kPieceBytes, bytes.size() - offset);
-      while ((at = static_cast<const char*>(std::memchr(at, 0x1B, static_cast<std::size_t>(end - at)))) != nullptr) {
-        ++marks;
-        ++at;
-      }
-    }
+    marks = ScanOnce(capture);
     benchmark::DoNotOptimize(marks);
   }
   State.counters["marks"] = static_cast<double>(marks);
@@ -94,36 +106,85 @@ void BM_MemchrFloor(benchmark::State& State) {
 }
 BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
-// velquor_board --decode FILE [--json] of the capture, its output to a file.
-void DecodeFile(benchmark::State& State, bool Json) {
+// The decoder and its floor by turns: the ratio that the target judges.
+void BM_PairDecoderToMemchr(benchmark::State& State) {
   const std::string capture = Capture();
-  std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  if (!in || !out || !err) {
+  std::uint64_t errors = 0, frames = 0, marks = 0;
+  for (auto _ : State) {
+    const TPairedRatio ratio = MeasurePaired([&] { frames = DecodeOnce(capture, errors); },
+                                             [&] { marks = ScanOnce(capture); }, kPairs, 1);
+    benchmark::DoNotOptimize(marks);
+    ReportPaired(State, ratio);
+  }
+  if (errors != 0 || frames == 0) State.SkipWithError("the capture did not decode");
+}
+BENCHMARK(BM_PairDecoderToMemchr)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The capture saved as a file, for velquor_board --decode FILE [--json],
+// its output to a file.
+class TCaptureFile {
+public:
+  TCaptureFile() : FIn(std::tmpfile()), FOut(std::tmpfile()), FErr(std::tmpfile()) {
+    if (!FIn || !FOut || !FErr) return;
+    const std::string capture = Capture();
+    Bytes = capture.size();
+    std::fwrite(capture.data(), 1, capture.size(), FIn);
+    std::fflush(FIn);
+    FPath = "/proc/self/fd/" + std::to_string(fileno(FIn));
+  }
+  ~TCaptureFile() {
+    for (std::FILE* file : {FIn, FOut, FErr})
+      if (file) std::fclose(file);
+  }
+  TCaptureFile(const TCaptureFile&) = delete;
+  TCaptureFile& operator=(const TCaptureFile&) = delete;
+
+  bool Ready() const { return !FPath.empty(); }
+  // Decodes the file as velquor_board --decode does; its exit status.
+  int Decode(bool Json) {
+    std::rewind(FOut);
+    TDecodeOptions options;
+    options.Json = Json;
+    return DecodeCapture(FPath, options, FOut, FErr);
+  }
+  std::size_t Bytes = 0;
+
+private:
+  std::FILE* FIn;
+  std::FILE* FOut;
+  std::FILE* FErr;
+  std::string FPath;
+};
+
+void DecodeFile(benchmark::State& State, bool Json) {
+  TCaptureFile file;
+  if (!file.Ready()) {
     State.SkipWithError("no temporary files");
     return;
   }
-  std::fwrite(capture.data(), 1, capture.size(), in);
-  std::fflush(in);
-  const std::string path = "/proc/self/fd/" + std::to_string(fileno(in));
-  TDecodeOptions options;
-  options.Json = Json;
   int status = 0;
-  for (auto _ : State) {
-    std::rewind(out);
-    status = DecodeCapture(path, options, out, err);
-  }
+  for (auto _ : State) status = file.Decode(Json);
   if (status != DecodeClean) State.SkipWithError("the capture did not decode");
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * capture.size()));
-  std::fclose(in);
-  std::fclose(out);
-  std::fclose(err);
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * file.Bytes));
 }
 
 void BM_DecodeText(benchmark::State& State) { DecodeFile(State, false); }
 void BM_DecodeJson(benchmark::State& State) { DecodeFile(State, true); }
 BENCHMARK(BM_DecodeText)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeJson)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+// Text and JSON by turns: the ratio that the target judges.
+void BM_PairTextToJson(benchmark::State& State) {
+  TCaptureFile file;
+  if (!file.Ready()) {
+    State.SkipWithError("no temporary files");
+    return;
+  }
+  int text = DecodeClean, json = DecodeClean;
+  for (auto _ : State)
+    ReportPaired(State, MeasurePaired([&] { text = file.Decode(false); }, [&] { json = file.Decode(true); }, kPairs, 1));
+  if (text != DecodeClean || json != DecodeClean) State.SkipWithError("the capture did not decode");
+}
+BENCHMARK(BM_PairTextToJson)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

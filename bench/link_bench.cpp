@@ -29,6 +29,7 @@
 #include "mixer/coefficient_map.h"
 #include "app/mix_demo.h"
 #include "bench/bench_link.h"
+#include "bench/paired_ratio.h"
 #include "serial/simple232.h"
 #include "tests/support/startup_answerer.h"
 
@@ -111,35 +112,84 @@ BENCHMARK(BM_LinkRound)
     ->Repetitions(kRoundRepetitions)
     ->ReportAggregatesOnly(true);
 
+// The floor's own device on a drained pseudo-terminal, in the settings the
+// mixer's port has: raw 8N1 at 115200, no output processing, which a fresh
+// terminal would do on every byte.
+class TFloorLine {
+public:
+  TFloorLine() : FFd(open(FPort.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    termios raw{};
+    if (FFd < 0 || tcgetattr(FFd, &raw) != 0) return;
+    cfmakeraw(&raw);
+    cfsetspeed(&raw, B115200);
+    FReady = tcsetattr(FFd, TCSANOW, &raw) == 0;
+  }
+  ~TFloorLine() {
+    if (FFd >= 0) close(FFd);
+  }
+  TFloorLine(const TFloorLine&) = delete;
+  TFloorLine& operator=(const TFloorLine&) = delete;
+  bool Ready() const { return FReady; }
+  // The 72 writes of a round; false when one failed.
+  bool WriteRound() {
+    // One coefficient write: start marker, value payload, end marker, start
+    // marker, index payload, end marker.
+    constexpr std::size_t kPieces[] = {2, 8, 2, 2, 8, 2};
+    const char bytes[8] = {};
+    bool written = true;
+    for (int index = 0; index < kCoefficientCount; ++index)
+      for (std::size_t piece : kPieces) written &= write(FFd, bytes, piece) == static_cast<ssize_t>(piece);
+    return written;
+  }
+
+private:
+  TDrainedPort FPort;
+  int FFd;
+  bool FReady = false;
+};
+
 void BM_LineFloor(benchmark::State& State) {
-  TDrainedPort port;
-  const int fd = open(port.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) State.SkipWithError("no device");
-  // The settings the mixer's port has: raw 8N1 at 115200, no output
-  // processing, which a fresh terminal would do on every byte.
-  termios raw{};
-  if (fd < 0 || tcgetattr(fd, &raw) != 0) State.SkipWithError("not a terminal");
-  cfmakeraw(&raw);
-  cfsetspeed(&raw, B115200);
-  if (fd >= 0 && tcsetattr(fd, TCSANOW, &raw) != 0) State.SkipWithError("settings refused");
-  // One coefficient write: start marker, value payload, end marker, start
-  // marker, index payload, end marker.
-  constexpr std::size_t kPieces[] = {2, 8, 2, 2, 8, 2};
-  const char bytes[8] = {};
+  TFloorLine line;
+  if (!line.Ready()) State.SkipWithError("no device in the mixer's settings");
   bool written = true;
   const TCpuSplit split;
-  for (auto _ : State)
-    for (int index = 0; index < kCoefficientCount; ++index)
-      for (std::size_t piece : kPieces) written &= write(fd, bytes, piece) == static_cast<ssize_t>(piece);
+  for (auto _ : State) written &= line.WriteRound();
   split.Report(State);
   if (!written) State.SkipWithError("a write failed");
-  if (fd >= 0) close(fd);
 }
 BENCHMARK(BM_LineFloor)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(kRoundRunSeconds)
     ->Repetitions(kRoundRepetitions)
     ->ReportAggregatesOnly(true);
+
+// The slider round and its floor by turns: the ratio that the target judges.
+void BM_PairSliderToFloor(benchmark::State& State) {
+  constexpr int kPairs = 21;
+  constexpr int kRoundsPerTurn = 600;
+  TDrainedPort port;
+  std::int64_t clock = 0;
+  auto window = StartWindow([&clock] { return clock; });
+  clock = kFarPastStartup;
+  auto* slider = window->findChild<QSlider*>("tbCh1");
+  TFloorLine line;
+  if (!line.Ready()) State.SkipWithError("no device in the mixer's settings");
+  int position = kStartupPosition;
+  bool written = true;
+  const std::uint64_t before = port.SettledBytes();
+  std::uint64_t rounds = 0;
+  for (auto _ : State)
+    ReportPaired(State, MeasurePaired(
+                            [&] {
+                              position = position == kStartupPosition ? kStartupPosition + 1 : kStartupPosition;
+                              slider->setValue(position);
+                              ++rounds;
+                            },
+                            [&] { written &= line.WriteRound(); }, kPairs, kRoundsPerTurn));
+  if (!written) State.SkipWithError("a write failed");
+  if (port.SettledBytes() - before != rounds * kRoundBytes) State.SkipWithError("rounds did not arrive");
+}
+BENCHMARK(BM_PairSliderToFloor)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 void BM_StartupStream(benchmark::State& State) {
   TBenchLink link;

@@ -1,9 +1,10 @@
 // Google Benchmark's console report, followed by a summary that sets each
 // headline figure beside its target: CPU time per iteration for the link and
-// start-up benchmarks (the slider round as a ratio to the plain writes that
-// are its floor), bytes per second for the decoder (and its CPU time as a
-// ratio to a memchr scan of the same bytes), --decode with a line per frame
-// as a ratio to --decode --json. A missed target is
+// start-up benchmarks, bytes per second for the decoder, and the ratios of a
+// figure to its floor (the slider round to the plain writes, the decoder to
+// a memchr scan of the same bytes, --decode with a line per frame to
+// --decode --json), each the median of pairs measured by turns, with its
+// quartiles; only the median is held to the target. A missed target is
 // printed as such; nothing fails on it (the figures are for reading, not
 // for a test). With repetitions the figure is the median of them. Relies
 // on the benchmark names of this folder.
@@ -23,12 +24,11 @@ public:
 private:
   struct TFigure {
     std::string Name;
-    double Value;  // microseconds of CPU time, or MB/s for a rate
-    double CpuUs;  // microseconds of CPU time an iteration, for the ratios to floors
+    double Value;  // microseconds of CPU time, MB/s for a rate, or a paired ratio's median
+    double CpuUs;  // microseconds of CPU time an iteration
+    double Low = 0.0, High = 0.0;  // a paired ratio's quartiles
+    int Pairs = 0;
   };
-  const double* CpuOf(const char* Benchmark) const;
-  // Prints the line "its ratio to the floor": Figure's CPU time over Floor's.
-  void PrintFloorRatio(const TFigure& Figure, const char* Floor, double Limit) const;
   std::vector<TFigure> FFigures;
 };
 

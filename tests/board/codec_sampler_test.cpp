@@ -128,10 +128,10 @@ TEST(CodecSampler, LinesKeepTheirLevelsBetweenSequences) {
 }
 
 TEST(CodecSampler, ASequenceAtOnceSamplesAsStateByState) {
-  // Sequences taken at once go by blocks of states where no select moves;
-  // they must find what the states one by one find. Random lines, with the
-  // selects held for runs of states so that most blocks are such blocks,
-  // and real writes between them.
+  // A sequence applied in pieces of any length, each with the offset of its
+  // first state, must find what the states one by one find, at the same
+  // offsets. Random lines, with the selects held for runs of states, and
+  // real writes between them.
   std::mt19937 Random(13);
   std::string Sequence;
   for (int Round = 0; Round < 400; ++Round) {

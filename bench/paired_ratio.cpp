@@ -1,0 +1,70 @@
+#include "bench/paired_ratio.h"
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+namespace velquor::bench {
+
+namespace {
+
+double ThreadCpuUs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+double TurnUs(const std::function<void()>& Run, int Runs) {
+  const double start = ThreadCpuUs();
+  for (int run = 0; run < Runs; ++run) Run();
+  return (ThreadCpuUs() - start) / Runs;
+}
+
+// The value below which Share of the sorted Values lie (linear between ranks).
+double Quantile(std::vector<double> Values, double Share) {
+  std::sort(Values.begin(), Values.end());
+  const double rank = Share * static_cast<double>(Values.size() - 1);
+  const auto below = static_cast<std::size_t>(rank);
+  const std::size_t above = std::min(below + 1, Values.size() - 1);
+  return Values[below] + (Values[above] - Values[below]) * (rank - static_cast<double>(below));
+}
+
+}  // namespace
+
+TPairedRatio MeasurePaired(const std::function<void()>& Figure, const std::function<void()>& Floor, int Pairs,
+                           int RunsPerTurn) {
+  Pairs = std::max(Pairs, kMinimumPairs);
+  RunsPerTurn = std::max(RunsPerTurn, 1);
+  // One turn of each first, unmeasured: caches, page faults, lazy set-up.
+  TurnUs(Figure, 1);
+  TurnUs(Floor, 1);
+  std::vector<double> ratios, figures, floors;
+  for (int pair = 0; pair < Pairs; ++pair) {
+    const double figure = TurnUs(Figure, RunsPerTurn);
+    const double floor = TurnUs(Floor, RunsPerTurn);
+    figures.push_back(figure);
+    floors.push_back(floor);
+    if (floor > 0.0) ratios.push_back(figure / floor);
+  }
+  TPairedRatio result;
+  if (ratios.empty()) return result;
+  result.Pairs = static_cast<int>(ratios.size());
+  result.Median = Quantile(ratios, 0.5);
+  result.LowQuartile = Quantile(ratios, 0.25);
+  result.HighQuartile = Quantile(ratios, 0.75);
+  result.FigureUs = Quantile(figures, 0.5);
+  result.FloorUs = Quantile(floors, 0.5);
+  return result;
+}
+
+void ReportPaired(benchmark::State& State, const TPairedRatio& Ratio) {
+  State.counters["ratio"] = Ratio.Median;
+  State.counters["ratio_q1"] = Ratio.LowQuartile;
+  State.counters["ratio_q3"] = Ratio.HighQuartile;
+  State.counters["pairs"] = Ratio.Pairs;
+  State.counters["figure_us"] = Ratio.FigureUs;
+  State.counters["floor_us"] = Ratio.FloorUs;
+  if (Ratio.Pairs == 0) State.SkipWithError("the floor took no time");
+}
+
+}  // namespace velquor::bench
