@@ -27,8 +27,12 @@ using namespace velquor::bench;
 // Runs of each benchmark; the median is its figure (the pseudo-terminal's
 // cost swings with what else the machine does).
 constexpr int kRepetitions = 5;
-// Pairs of the interleaved ratios.
+// Pairs of the interleaved ratios. The decoder and its floor take a few
+// milliseconds each and stress the machine differently (computing against
+// reading memory), so they take more pairs, of several runs a turn.
 constexpr int kPairs = 15;
+constexpr int kDecoderPairs = 31;
+constexpr int kDecoderRunsPerTurn = 3;
 
 constexpr std::size_t kCaptureBytes = 10 * 1024 * 1024;
 constexpr std::size_t kPieceBytes = 4096;
@@ -112,7 +116,7 @@ void BM_PairDecoderToMemchr(benchmark::State& State) {
   std::uint64_t errors = 0, frames = 0, marks = 0;
   for (auto _ : State) {
     const TPairedRatio ratio = MeasurePaired([&] { frames = DecodeOnce(capture, errors); },
-                                             [&] { marks = ScanOnce(capture); }, kPairs, 1);
+                                             [&] { marks = ScanOnce(capture); }, kDecoderPairs, kDecoderRunsPerTurn);
     benchmark::DoNotOptimize(marks);
     ReportPaired(State, ratio);
   }
