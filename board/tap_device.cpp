@@ -1,10 +1,9 @@
 #include "board/tap_device.h"
 
+#include "platform/device_name.h"
 #include "platform/line_settings.h"
 #include "platform/port_table.h"
 #include "platform/serial_device.h"
-
-#include "platform/device_name.h"
 
 namespace {
 
@@ -12,7 +11,7 @@ constexpr win32::DWORD LineBaud = 115200;
 
 QString Quoted(const std::string& Path) { return QString::fromStdString(platform::LegibleDevicePath(Path)); }
 
-QString Reason(unsigned long Error) { return QString::fromLocal8Bit(platform::DescribeReason(Error).c_str()); }
+QString Reason(unsigned long Error) { return QString::fromStdString(platform::DescribeReason(Error)); }
 
 }  // namespace
 
@@ -28,7 +27,7 @@ TTapDevice::TOpenResult TTapDevice::Open(const std::string& Path, QString& Error
   FHandle = platform::OpenSerialDevice(Path, true);
   if (FHandle == win32::kInvalidHandle) {
     // The sentence the mixer and velquor_ctl give for a device path.
-    Error = QString::fromLocal8Bit(platform::DescribeDeviceOpenFailure(Path, win32::GetLastError()).c_str());
+    Error = QString::fromStdString(platform::DescribeDeviceOpenFailure(Path, win32::GetLastError()));
     return TOpenResult::Unusable;
   }
   if (!ApplySettings(Error)) {
