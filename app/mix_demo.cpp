@@ -32,6 +32,7 @@
 #include "mixer/coefficient_map.h"
 #include "mixer/gain_law.h"
 #include "mixer/mixer_commands.h"
+#include "platform/device_name.h"
 #include "platform/port_table.h"
 #include "platform/win32_serial.h"
 #include "serial/comselect.h"
@@ -91,6 +92,12 @@ bool ReadSceneText(const QString& Path, std::string& Text, QString& Error) {
   Text = Bytes.toStdString();
   return true;
 }
+
+// A path or file name as a message or the title shows it: legible, whatever its bytes.
+QString Legible(const QString& Text, std::size_t MaxCharacters = platform::kLegiblePathCharacters) {
+  return QString::fromStdString(platform::LegibleText(Text.toStdString(), MaxCharacters));
+}
+QString ShownPath(const QString& Path) { return Legible(QDir::toNativeSeparators(Path)); }
 
 QString ErrorList(const std::vector<std::string>& Errors) {
   QString Text;
@@ -313,13 +320,13 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::UpdateTitle() {
-  FTitleParts.SceneName = FSceneState ? QFileInfo(FScenePath).fileName() : QString();
+  FTitleParts.SceneName = FSceneState ? Legible(QFileInfo(FScenePath).fileName()) : QString();
   FTitleParts.SceneModified = FSceneState && *FSceneState != FState;
   setWindowTitle(MixerWindowTitle(FTitleParts));
 }
 
 bool TfrmMain::OpenScene(const QString& Path, QString& Error) {
-  const QString Shown = QDir::toNativeSeparators(Path);
+  const QString Shown = ShownPath(Path);
   std::string Text;
   QString Reason;
   if (!ReadSceneText(Path, Text, Reason)) {
@@ -328,7 +335,7 @@ bool TfrmMain::OpenScene(const QString& Path, QString& Error) {
   }
   std::vector<TCtlStateChange> Changes;
   std::vector<std::string> Errors;
-  if (!ReadScene(QFileInfo(Path).fileName().toStdString(), Text, Changes, Errors)) {
+  if (!ReadScene(Legible(QFileInfo(Path).fileName()).toStdString(), Text, Changes, Errors)) {
     Error = QString("The scene %1 was not opened, and nothing was changed:").arg(Shown) + ErrorList(Errors);
     return false;
   }
@@ -347,7 +354,7 @@ bool TfrmMain::SaveScene(const QString& Path, QString& Error) {
   if (!File.open(QIODevice::WriteOnly) ||
       File.write(Scene.data(), static_cast<qint64>(Scene.size())) != static_cast<qint64>(Scene.size()) ||
       !File.commit()) {
-    Error = QString("Cannot save the scene %1: %2").arg(QDir::toNativeSeparators(Path), File.errorString());
+    Error = QString("Cannot save the scene %1: %2").arg(ShownPath(Path), File.errorString());
     return false;
   }
   UseScene(Path, FState);

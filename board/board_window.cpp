@@ -22,6 +22,7 @@
 #include "board/board_report.h"
 #include "board/board_roles.h"
 #include "board/board_scene.h"
+#include "platform/device_name.h"
 #include "velquor_version.h"
 
 namespace {
@@ -162,7 +163,9 @@ bool TBoardWindow::SaveScene(const QString& Path, QString& Error) const {
                                              static_cast<qint64>(Scene.size()) &&
       File.commit())
     return true;
-  Error = QString("Cannot write the scene %1: %2").arg(QDir::toNativeSeparators(Path), File.errorString());
+  Error = QString("Cannot write the scene %1: %2")
+              .arg(QString::fromStdString(platform::LegibleDevicePath(QDir::toNativeSeparators(Path).toStdString())),
+                   File.errorString());
   return false;
 }
 

@@ -257,4 +257,17 @@ TEST_F(MixerSceneTest, ASceneOpenedRightAfterTheStartUpIsNotTakenForItsLastNotif
   EXPECT_EQ(Wire(), Round(Values({kAt166, 1058571, kAt166, kAt166, kAt166, kAt166})));
 }
 
+TEST_F(MixerSceneTest, AFileNameIsShownLegibleInTheMessageAndTheTitle) {
+  StartMixer();
+  Wire();
+  const QString Wrong = Write("odd\x1B[2Jname.vq", "wait 1\n");
+  QString Error;
+  EXPECT_FALSE(FWindow->OpenScene(Wrong, Error));
+  EXPECT_TRUE(Error.contains("odd\\x1B[2Jname.vq:1: wait: not a scene command")) << Error.toStdString();
+  EXPECT_FALSE(Error.contains(QChar(0x1B))) << Error.toStdString();
+  const QString Right = Write("two\nlines.vq", "mute on\n");
+  ASSERT_TRUE(FWindow->OpenScene(Right, Error)) << Error.toStdString();
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1 - two\\x0Alines.vq");
+}
+
 }  // namespace
