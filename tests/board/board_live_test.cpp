@@ -222,7 +222,8 @@ TEST_F(LiveBoard, ARecordingWhoseFolderIsRemovedIsToldWhenItHappens) {
   ASSERT_EQ(write(Mixer, "\x55\x1B\x7E", 3), 3);
   QByteArray Err;
   QDeadlineTimer Deadline(10000);
-  while (!Err.contains('\n') && !Deadline.hasExpired()) {
+  // Qt may say things of its own on standard error first.
+  while (!Err.contains("stopped:") && !Deadline.hasExpired()) {
     FBoard.waitForReadyRead(100);
     Err += FBoard.readAllStandardError();
   }
