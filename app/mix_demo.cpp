@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
 #include <QMimeData>
 #include <QSaveFile>
@@ -175,6 +177,14 @@ QRadioButton* PlaceMonitorButton(TRadioGroup* group, const char* name, const cha
   return button;
 }
 
+// Screen readers take the window for an application's window (a frame, whose
+// title they announce), not for a pane inside one, as a plain QWidget reads.
+QAccessibleInterface* MainWindowFactory(const QString& className, QObject* object) {
+  if (className != QLatin1String(TfrmMain::staticMetaObject.className())) return nullptr;
+  auto* window = qobject_cast<TfrmMain*>(object);
+  return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 }  // namespace
 
 std::int64_t TfrmMain::SteadyMilliseconds() {
@@ -184,6 +194,11 @@ std::int64_t TfrmMain::SteadyMilliseconds() {
 
 TfrmMain::TfrmMain(TTickSource TickSource, QWidget* Parent)
     : QWidget(Parent), FTickSource(std::move(TickSource)), FDecimalPoint(QLocale::system().decimalPoint()) {
+  static const bool accessibleAsWindow = [] {
+    QAccessible::installFactory(&MainWindowFactory);
+    return true;
+  }();
+  (void)accessibleAsWindow;
   CreateControls();
   ConnectHandlers();
   FormCreate();
@@ -211,8 +226,11 @@ void TfrmMain::CreateControls() {
   btReset->setAccessibleDescription("Reload the mixing program");
   btMute = Place<QPushButton>(this, "btMute", 89, 8, 75, 25);
   btMute->setText("Mute");
-  // Shown pressed while muted, and so told to screen readers.
+  // Shown pressed while muted, and so told to screen readers, which read it
+  // as "Mute", checked or not: the caption says what a click does, which
+  // beside a checked state would read the wrong way round.
   btMute->setCheckable(true);
+  btMute->setAccessibleName("Mute");
   // Enter presses the focused button, as Space does, as on Windows.
   btReset->setAutoDefault(true);
   btMute->setAutoDefault(true);
@@ -279,7 +297,12 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 
 void TfrmMain::ConnectHandlers() {
   connect(btReset, &QPushButton::clicked, this, [this] { btResetClick(); });
-  connect(btMute, &QPushButton::clicked, this, [this] { btMuteClick(); });
+  // A click toggles the button's pressed look first; a screen reader's
+  // Toggle action does only that. Either way the click handler runs once,
+  // and leaves the look matching the caption.
+  connect(btMute, &QPushButton::toggled, this, [this](bool pressed) {
+    if (pressed != (btMute->text() == "Unmute")) btMuteClick();
+  });
   // Every scroll notification of a track bar runs the handler once.
   for (TTrackBar* slider : {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon})
     connect(slider, &TTrackBar::OnChange, this, [this, slider] { tbCh1Change(slider); });

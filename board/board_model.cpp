@@ -247,6 +247,17 @@ void TBoardModel::OnCodecFrame(std::uint64_t Offset, std::string_view LineStates
   }
 }
 
+void TBoardModel::ClearCounts() {
+  FState.CommandFrames = 0;
+  FState.CodecFrames = 0;
+  FState.IgnoredFrames = 0;
+  FState.ErrorCount = 0;
+  FState.Errors.clear();
+  FState.WarningCount = 0;
+  FState.Warnings.clear();
+  FState.RecentErrors.clear();
+}
+
 void TBoardModel::OnStreamError(std::uint64_t Offset, const std::string& Message) {
   if (CountError()) RecordError({Offset, Message});
 }

@@ -98,6 +98,11 @@ public:
   // The stream has ended: a frame still open is an error (see TStreamDecoder).
   void Finish();
   const TBoardState& State() const { return FState; }
+  // Starts the frame, error and warning counts afresh and forgets the errors
+  // and warnings kept;
+  // the board's state (address, mute, coefficients, program, registers) and
+  // the decoding of the stream go on as they were.
+  void ClearCounts();
 
 private:
   void OnCommandFrame(std::uint64_t Offset, std::string_view Payload) override;

@@ -1,6 +1,7 @@
 #include "board/board_state_json.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -49,4 +50,8 @@ QJsonObject BoardStateJson(const TBoardState& State) {
   Object.insert("warnings", ErrorsJson(State.Warnings));
   Object.insert("warningCount", static_cast<qint64>(State.WarningCount));
   return Object;
+}
+
+QByteArray BoardStateJsonText(const TBoardState& State) {
+  return QJsonDocument(BoardStateJson(State)).toJson(QJsonDocument::Compact) + '\n';
 }

@@ -5,6 +5,7 @@
 // Relies on Qt Core's JSON classes; the model itself has no Qt.
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 
 #include "board/board_model.h"
@@ -16,3 +17,5 @@
 //  "errorCount": n, "warnings": [{"offset": o, "message": "..."}], "warningCount": n}
 // ("ignored": command frames for another device, counted in "command").
 QJsonObject BoardStateJson(const TBoardState& State);
+// The same as the compact text that --decode --json prints, newline included.
+QByteArray BoardStateJsonText(const TBoardState& State);

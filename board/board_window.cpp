@@ -1,6 +1,16 @@
 #include "board/board_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTime>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -22,6 +32,7 @@
 #include "board/board_report.h"
 #include "board/board_roles.h"
 #include "board/board_scene.h"
+#include "board/board_state_json.h"
 #include "platform/device_name.h"
 #include "velquor_version.h"
 
@@ -58,21 +69,69 @@ QTableWidget* NewTable(const QStringList& Headings, const QString& Name, int Vis
   Table->verticalHeader()->setDefaultSectionSize(RowHeight);
   Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   Table->horizontalHeader()->setStretchLastSection(true);
+  // Room for a horizontal scroll bar too, which a narrow window shows.
   Table->setMinimumHeight(Table->horizontalHeader()->sizeHint().height() + VisibleRows * RowHeight +
-                          2 * Table->frameWidth() + RowPadding);
+                          2 * Table->frameWidth() + RowPadding + Table->horizontalScrollBar()->sizeHint().height());
   return Table;
 }
 
-void SetRow(QTableWidget* Table, int Row, const QStringList& Cells) {
+// Fills the row's cells; true when a cell that had a text got another one
+// (a first fill is no change).
+bool SetRow(QTableWidget* Table, int Row, const QStringList& Cells) {
+  bool Changed = false;
   for (int Column = 0; Column < Cells.size(); ++Column) {
     QTableWidgetItem* Item = Table->item(Row, Column);
     if (!Item) {
       Item = new QTableWidgetItem;
       Table->setItem(Row, Column, Item);
     }
-    if (Item->text() != Cells[Column]) Item->setText(Cells[Column]);
+    if (Item->text() != Cells[Column]) {
+      Changed = Changed || !Item->text().isEmpty();
+      Item->setText(Cells[Column]);
+    }
   }
+  return Changed;
 }
+
+// The table's marked row: the one whose value changed last, in bold.
+constexpr const char* MarkedRowProperty = "lastChangedRow";
+
+void MarkRow(QTableWidget* Table, int Row) {
+  const QVariant Old = Table->property(MarkedRowProperty);
+  if (Old.isValid() && Old.toInt() == Row) return;
+  const auto SetBold = [Table](int Marked, bool Bold) {
+    for (int Column = 0; Column < Table->columnCount(); ++Column) {
+      if (QTableWidgetItem* Item = Table->item(Marked, Column)) {
+        QFont Font = Item->font();
+        Font.setBold(Bold);
+        Item->setFont(Font);
+        Item->setToolTip(Bold ? QString("changed last") : QString());
+      }
+    }
+  };
+  if (Old.isValid() && Old.toInt() < Table->rowCount()) SetBold(Old.toInt(), false);
+  SetBold(Row, true);
+  Table->setProperty(MarkedRowProperty, Row);
+}
+
+std::int64_t SteadyMs() {
+  static const QElapsedTimer Started = [] {
+    QElapsedTimer Timer;
+    Timer.start();
+    return Timer;
+  }();
+  return Started.elapsed();
+}
+
+// Screen readers take the window for an application's window (a frame, whose
+// title they announce), not for a pane inside one, as a plain QWidget reads.
+QAccessibleInterface* BoardWindowFactory(const QString& ClassName, QObject* Object) {
+  if (ClassName != QLatin1String(TBoardWindow::staticMetaObject.className())) return nullptr;
+  auto* Window = qobject_cast<TBoardWindow*>(Object);
+  return Window ? new QAccessibleWidget(Window, QAccessible::Window) : nullptr;
+}
+
+QString TimeNow() { return QTime::currentTime().toString("HH:mm:ss.zzz"); }
 
 // The rows a table shows: the usual ones always, and any other key written.
 template <typename TValue>
@@ -93,9 +152,14 @@ QWidget* Grouped(const QString& Title, QWidget* Content, QWidget* Parent) {
 }  // namespace
 
 TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidget* Parent)
-    : QWidget(Parent), FModel(Model), FRefreshTimer(new QTimer(this)) {
+    : QWidget(Parent), FModel(Model), FClock(&SteadyMs), FRefreshTimer(new QTimer(this)) {
+  static const bool AccessibleAsWindow = [] {
+    QAccessible::installFactory(&BoardWindowFactory);
+    return true;
+  }();
+  (void)AccessibleAsWindow;
   Model.KeepRecentErrors(ShownErrors);
-  setWindowTitle(WindowTitle);
+  setWindowTitle(DevicePath.isEmpty() ? WindowTitle : WindowTitle + " - " + DevicePath);
   FRefreshTimer->setSingleShot(true);
   FRefreshTimer->setInterval(RefreshDelayMs);
   connect(FRefreshTimer, &QTimer::timeout, this, &TBoardWindow::Refresh);
@@ -112,6 +176,7 @@ TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidge
   FProgram = AddSummaryRow(Form, "Program", "program");
   FFrames = AddSummaryRow(Form, "Frames", "frames");
   FErrors = AddSummaryRow(Form, "Errors", "errors");
+  FRates = AddSummaryRow(Form, "Line", "rates");
   FWarnings = AddSummaryRow(Form, "Warnings", "warnings");
 
   FCoefficients = NewTable({"Index", "Role", "Value", "Hex", "Gain"}, "coefficients", board_roles::CoefficientCount, this);
@@ -130,20 +195,66 @@ TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidge
   FErrorList->setUniformItemSizes(true);
   FErrorList->setTextElideMode(Qt::ElideNone);
 
+  FErrorKindTable = NewTable({"Count", "Latest at", "Time", "Error"}, "errorKinds", 3, this);
+  auto* Errors = new QWidget(this);
+  auto* ErrorLayout = new QVBoxLayout(Errors);
+  ErrorLayout->setContentsMargins(0, 0, 0, 0);
+  ErrorLayout->addWidget(FErrorKindTable);
+  ErrorLayout->addWidget(FErrorList);
+
+  // Everything below the buttons scrolls, so that it all can be seen on a
+  // small screen.
+  auto* Content = new QWidget;
   auto* Top = new QHBoxLayout;
-  Top->addWidget(Grouped("Board", Summary, this));
-  Top->addWidget(Grouped("Stream errors", FErrorList, this), 1);
+  Top->addWidget(Grouped("Board", Summary, Content));
+  Top->addWidget(Grouped("Stream errors", Errors, Content), 1);
   FProblem = new QLabel(this);
   FProblem->setObjectName("problem");
   FProblem->setWordWrap(true);
   FProblem->setStyleSheet("QLabel { color: #b00020; font-weight: bold; }");
   FProblem->hide();
+  auto* ContentLayout = new QVBoxLayout(Content);
+  ContentLayout->addLayout(Top);
+  ContentLayout->addWidget(Grouped("Coefficients", FCoefficients, Content), 1);
+  ContentLayout->addWidget(Codecs, 1);
+  FScroll = new QScrollArea(this);
+  FScroll->setObjectName("content");
+  FScroll->setWidgetResizable(true);
+  FScroll->setFrameShape(QFrame::NoFrame);
+  FScroll->setWidget(Content);
+
+  auto* Buttons = new QHBoxLayout;
+  FPause = new QPushButton("Pause", this);
+  FPause->setObjectName("pause");
+  FPause->setCheckable(true);
+  connect(FPause, &QPushButton::toggled, this, &TBoardWindow::SetPaused);
+  auto* ClearButton = new QPushButton("Clear", this);
+  ClearButton->setObjectName("clear");
+  ClearButton->setToolTip("Start the frame and error counts afresh; the board's state stays");
+  connect(ClearButton, &QPushButton::clicked, this, &TBoardWindow::Clear);
+  auto* CopyButton = new QPushButton("Copy state as JSON", this);
+  CopyButton->setObjectName("copyJson");
+  connect(CopyButton, &QPushButton::clicked, this, &TBoardWindow::CopyStateJson);
+  auto* SaveButton = new QPushButton("Save state as JSON...", this);
+  SaveButton->setObjectName("saveJson");
+  connect(SaveButton, &QPushButton::clicked, this, &TBoardWindow::SaveStateJsonAs);
+  for (QPushButton* Button : {FPause, ClearButton, CopyButton, SaveButton}) Buttons->addWidget(Button);
+  Buttons->addStretch(1);
+
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(FProblem);
-  Layout->addLayout(Top);
-  Layout->addWidget(Grouped("Coefficients", FCoefficients, this), 1);
-  Layout->addWidget(Codecs, 1);
-  resize(1000, 900);
+  Layout->addLayout(Buttons);
+  Layout->addWidget(FScroll, 1);
+
+  auto* RateTimer = new QTimer(this);
+  connect(RateTimer, &QTimer::timeout, this, &TBoardWindow::SampleRate);
+  RateTimer->start(RateSampleMs);
+  resize(OpeningSize());
+  if (const QScreen* Screen = screen()) {
+    // Centred in the free area; the frame is the window manager's.
+    const QRect Free = Screen->availableGeometry();
+    move(Free.center() - QPoint(width() / 2, height() / 2));
+  }
 
   auto* SaveAction = new QAction("Save state as scene...", this);
   SaveAction->setObjectName("saveScene");
@@ -158,15 +269,7 @@ bool TBoardWindow::SaveScene(const QString& Path, QString& Error) const {
   const std::string Header = std::string("velquor_board ") + VELQUOR_VERSION + ": the board's state, saved " +
                              QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
   const std::string Scene = board_scene::SceneOfState(FModel.State(), Header);
-  QSaveFile File(Path);
-  if (File.open(QIODevice::WriteOnly) && File.write(Scene.data(), static_cast<qint64>(Scene.size())) ==
-                                             static_cast<qint64>(Scene.size()) &&
-      File.commit())
-    return true;
-  Error = QString("Cannot write the scene %1: %2")
-              .arg(QString::fromStdString(platform::LegibleDevicePath(QDir::toNativeSeparators(Path).toStdString())),
-                   File.errorString());
-  return false;
+  return WriteFile(Path, QByteArray::fromStdString(Scene), "the scene", Error);
 }
 
 void TBoardWindow::SaveSceneAs() {
@@ -175,6 +278,92 @@ void TBoardWindow::SaveSceneAs() {
   if (Path.isEmpty()) return;
   QString Error;
   if (!SaveScene(Path, Error)) QMessageBox::warning(this, WindowTitle, Error);
+}
+
+QSize TBoardWindow::OpeningSize() const {
+  // What the content wants beside the scroll bar, and the buttons above it.
+  const QSize Content = FScroll->widget()->sizeHint() + QSize(FScroll->verticalScrollBar()->sizeHint().width(), 0);
+  const QSize Wanted = Content + QSize(0, FPause->sizeHint().height()) +
+                       QSize(layout()->contentsMargins().left() + layout()->contentsMargins().right(),
+                             layout()->contentsMargins().top() + layout()->contentsMargins().bottom() + 2 * layout()->spacing());
+  const QScreen* Screen = screen();
+  if (!Screen) return Wanted;
+  // Room for a title bar and borders, which are not the window's own size.
+  constexpr int FrameAllowanceWidth = 16;
+  constexpr int FrameAllowanceHeight = 48;
+  const QSize Free = Screen->availableGeometry().size() - QSize(FrameAllowanceWidth, FrameAllowanceHeight);
+  return Wanted.boundedTo(Free);
+}
+
+void TBoardWindow::ShowHeldOpen(std::optional<bool> Held) {
+  if (!Held) {
+    if (FHeldOpen) FHeldOpen->setText("cannot tell");
+    return;
+  }
+  if (!FHeldOpen) FHeldOpen = AddSummaryRow(FForm, "Mixer", "heldOpen");
+  FHeldOpen->setText(*Held ? "has the device open" : "has not opened the device");
+}
+
+void TBoardWindow::SetPaused(bool Paused) {
+  FPaused = Paused;
+  if (FPause->isChecked() != Paused) FPause->setChecked(Paused);
+  FPause->setText(Paused ? "Resume" : "Pause");
+  if (!Paused) Refresh();
+}
+
+void TBoardWindow::Clear() {
+  FModel.ClearCounts();
+  FErrorKinds.Clear();
+  RefreshErrorKinds();
+  FRate.Reset();
+  ResetErrorList();
+  const bool WasPaused = FPaused;
+  FPaused = false;
+  Refresh();
+  FPaused = WasPaused;
+}
+
+void TBoardWindow::ResetErrorList() {
+  FErrorList->clear();
+  FEarlierErrors = nullptr;
+  FListedErrors = 0;
+}
+
+void TBoardWindow::CopyStateJson() const {
+  QGuiApplication::clipboard()->setText(QString::fromUtf8(BoardStateJsonText(FModel.State())));
+}
+
+bool TBoardWindow::WriteFile(const QString& Path, const QByteArray& Bytes, const QString& What, QString& Error) const {
+  QSaveFile File(Path);
+  if (File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.commit()) return true;
+  Error = QString("Cannot write %1 %2: %3")
+              .arg(What,
+                   QString::fromStdString(platform::LegibleDevicePath(QDir::toNativeSeparators(Path).toStdString())),
+                   File.errorString());
+  return false;
+}
+
+bool TBoardWindow::SaveStateJson(const QString& Path, QString& Error) const {
+  return WriteFile(Path, BoardStateJsonText(FModel.State()), "the state", Error);
+}
+
+void TBoardWindow::SaveStateJsonAs() {
+  const QString Path =
+      QFileDialog::getSaveFileName(this, "Save state as JSON", "board.json", "JSON (*.json);;All files (*)");
+  if (Path.isEmpty()) return;
+  QString Error;
+  if (!SaveStateJson(Path, Error)) QMessageBox::warning(this, WindowTitle, Error);
+}
+
+void TBoardWindow::SampleRate() {
+  const TBoardState& State = FModel.State();
+  FRate.Sample(FClock(), State.CommandFrames + State.CodecFrames, FBytes);
+  if (FPaused) return;
+  const QLocale Locale = QLocale::system();
+  FRates->setText(QString("%1 frames/s, %2 bytes/s, %3 % of 11,520 bytes/s")
+                      .arg(Locale.toString(FRate.FramesPerSecond(), 'f', 0),
+                           Locale.toString(FRate.BytesPerSecond(), 'f', 0),
+                           Locale.toString(FRate.LineUsePercent(), 'f', 1)));
 }
 
 QLabel* TBoardWindow::AddSummaryRow(QFormLayout* Form, const QString& Caption, const QString& Name) {
@@ -199,6 +388,7 @@ void TBoardWindow::ScheduleRefresh() {
 }
 
 void TBoardWindow::Refresh() {
+  if (FPaused) return;
   const TBoardState& State = FModel.State();
   RefreshSummary(State);
   RefreshCoefficients(State);
@@ -238,7 +428,7 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
       Cells[3] = Text(board_roles::Hex32(static_cast<std::uint32_t>(Found->second)));
       Cells[4] = Text(board_roles::GainDbText(Found->second, LocaleDb));
     }
-    SetRow(FCoefficients, static_cast<int>(Row), Cells);
+    if (SetRow(FCoefficients, static_cast<int>(Row), Cells)) MarkRow(FCoefficients, static_cast<int>(Row));
   }
 }
 
@@ -251,7 +441,8 @@ void TBoardWindow::RefreshRegisters(QTableWidget* Table, const std::map<int, int
     const QString Value = Found == Registers.end()
                               ? NotWritten
                               : QString("%1 (%2)").arg(Text(board_roles::HexRegister(Found->second))).arg(Found->second);
-    SetRow(Table, static_cast<int>(Row), {QString::number(Register), Text(board_roles::RegisterRole(Register)), Value});
+    if (SetRow(Table, static_cast<int>(Row), {QString::number(Register), Text(board_roles::RegisterRole(Register)), Value}))
+      MarkRow(Table, static_cast<int>(Row));
   }
 }
 
@@ -263,8 +454,14 @@ void TBoardWindow::RefreshErrors(const TBoardState& State) {
   // A list scrolled to its end follows the new errors; one scrolled back stays.
   const QScrollBar* Scroll = FErrorList->verticalScrollBar();
   const bool Following = Scroll->value() == Scroll->maximum();
-  for (std::uint64_t Number = std::max(FListedErrors, FirstKept); Number < State.ErrorCount; ++Number)
-    FErrorList->addItem(Text(board_report::ErrorLine(Kept[static_cast<std::size_t>(Number - FirstKept)])));
+  const std::string Now = TimeNow().toStdString();
+  if (FirstKept > FListedErrors) FErrorKinds.AddUntold(FirstKept - FListedErrors, Now);
+  for (std::uint64_t Number = std::max(FListedErrors, FirstKept); Number < State.ErrorCount; ++Number) {
+    const TBoardError& Error = Kept[static_cast<std::size_t>(Number - FirstKept)];
+    FErrorKinds.Add(Error.Offset, Error.Message, Now);
+    FErrorList->addItem(Text(board_report::ErrorLine(Error)));
+  }
+  RefreshErrorKinds();
   FListedErrors = State.ErrorCount;
   const int Header = FEarlierErrors ? 1 : 0;
   const int Excess = FErrorList->count() - Header - ShownErrors;
@@ -279,4 +476,15 @@ void TBoardWindow::RefreshErrors(const TBoardState& State) {
     FEarlierErrors->setText(EarlierErrorsText(State.ErrorCount - Listed));
   }
   if (Following) FErrorList->scrollToBottom();
+}
+
+void TBoardWindow::RefreshErrorKinds() {
+  const std::vector<TErrorKind>& Kinds = FErrorKinds.Kinds();
+  FErrorKindTable->setRowCount(static_cast<int>(Kinds.size()));
+  for (std::size_t Row = 0; Row < Kinds.size(); ++Row) {
+    const TErrorKind& Kind = Kinds[Row];
+    SetRow(FErrorKindTable, static_cast<int>(Row),
+           {QString::number(Kind.Count), Kind.TextKnown ? Text(board_report::FrameLine(Kind.LatestOffset, {})).trimmed() : QString(),
+            Text(Kind.LatestTime), Text(Kind.LatestMessage)});
+  }
 }

@@ -1,20 +1,36 @@
-// The virtual board's window, "Velquor Virtual Board": the state of the board
-// model shown live. Each coefficient with its role, raw value and gain in dB,
-// the monitor route in words, mute, the program, both codecs' registers with
-// their roles, the frame and error counts and the latest errors (appended as
-// they come, with a line for how many earlier ones are not shown). In tap
-// mode also the state of the board's line, and a problem with it in plain
-// words. Reads the model only (it asks it to keep the latest errors); relies
-// on board_roles for the wording. Gains follow the user's locale. Its context
-// menu saves the state as a scene (board_scene). Qt Widgets.
+// The virtual board's window, "Velquor Virtual Board - /dev/pts/3": the state
+// of the board model shown live, as an engineer's instrument. Each
+// coefficient with its role, raw value and gain in dB, the monitor route in
+// words, mute, the program, both codecs' registers with their roles (the row
+// that changed last in each table marked), whether a mixer holds the device
+// open, the frame and error counts, frames and bytes per second over the last
+// second with the line's use of its 11,520 bytes a second, the errors grouped
+// by kind (count, offset and time of the latest) and the latest errors
+// (appended as they come, with a line for how many earlier ones are not
+// shown). Pause freezes the view while the board goes on; Clear starts the
+// counts and errors afresh and keeps the state; the state can be copied or
+// saved as the JSON that --decode --json prints. In tap mode also the state
+// of the board's line, and a problem with it in plain words. The content
+// scrolls, and the window opens within the screen's free area, so it fits a
+// laptop's screen at any scale. Reads the model, and asks it only to keep the
+// latest errors and to clear its counts; relies on board_roles for the
+// wording. Gains follow the user's locale. Its context menu saves the state
+// as a scene (board_scene). Qt Widgets.
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "board/board_model.h"
+#include "board/error_kinds.h"
+#include "board/line_rate.h"
 
 class QLabel;
 class QListWidget;
+class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QTimer;
 
@@ -26,14 +42,40 @@ public:
   // live for the eye and its drawing cheap under a flood of errors.
   static constexpr int RefreshDelayMs = 200;
   static constexpr int ShownErrors = 200;
+  // The rates are sampled this often, so that they fall to zero when the line
+  // goes quiet.
+  static constexpr int RateSampleMs = 250;
+  // A monotonic millisecond clock; tests give their own.
+  using TClock = std::function<std::int64_t()>;
 
   // Model is not owned and must outlive the window; DevicePath is shown as
   // the device the mixer should open. The model is asked to keep the latest
   // ShownErrors errors.
   TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidget* Parent = nullptr);
 
-  // Shows the model's state now.
+  // Shows the model's state now (nothing while paused).
   void Refresh();
+  // The bytes received so far, for the rates; the caller adds each read.
+  void CountBytes(std::uint64_t Bytes) { FBytes += Bytes; }
+  // Whether a mixer holds the device open; none hides the line.
+  void ShowHeldOpen(std::optional<bool> Held);
+  // Freezes the view (the board goes on decoding), or shows the state again.
+  void SetPaused(bool Paused);
+  // Starts the counts and the errors afresh; the board's state stays.
+  void Clear();
+  // Copies the state, as --decode --json prints it, to the clipboard.
+  void CopyStateJson() const;
+  // Writes it to Path (replacing the file whole, or leaving it as it was).
+  // False, Error the reason naming the file.
+  bool SaveStateJson(const QString& Path, QString& Error) const;
+  // "Save state as JSON...": asks for a file and saves.
+  void SaveStateJsonAs();
+  // Samples the totals for the rates and shows them.
+  void SampleRate();
+  void SetClock(TClock Clock) { FClock = std::move(Clock); }
+  // The size the window opens at: what it wants, within the free area of
+  // its screen (the frame included where the platform tells it).
+  QSize OpeningSize() const;
   // Shows it shortly: many calls within RefreshDelayMs make one refresh.
   void ScheduleRefresh();
   // Shows the state of the board's line (tap mode), e.g. "/dev/ttyUSB0,
@@ -54,8 +96,23 @@ private:
   void RefreshCoefficients(const TBoardState& State);
   void RefreshRegisters(QTableWidget* Table, const std::map<int, int>& Registers);
   void RefreshErrors(const TBoardState& State);
+  void RefreshErrorKinds();
+  void ResetErrorList();
+  // Replaces Path whole with Bytes, or leaves it as it was; false, Error
+  // "Cannot write <What> <Path>: <reason>".
+  bool WriteFile(const QString& Path, const QByteArray& Bytes, const QString& What, QString& Error) const;
 
-  const TBoardModel& FModel;
+  TBoardModel& FModel;
+  TClock FClock;
+  std::uint64_t FBytes = 0;
+  TLineRate FRate;
+  TErrorKinds FErrorKinds;
+  bool FPaused = false;
+  QScrollArea* FScroll;
+  QPushButton* FPause;
+  QLabel* FHeldOpen = nullptr;  // made on the first ShowHeldOpen
+  QLabel* FRates;
+  QTableWidget* FErrorKindTable;
   class QFormLayout* FForm;
   QLabel* FBoardLine = nullptr;  // made on the first ShowBoardLine
   QLabel* FProblem;

@@ -1,6 +1,5 @@
 #include "board/capture_decode.h"
 
-#include <QJsonDocument>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -89,9 +88,8 @@ int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::F
   Trace.Flush();
 
   if (Options.Json) {
-    const QByteArray Json = QJsonDocument(BoardStateJson(Model.State())).toJson(QJsonDocument::Compact);
+    const QByteArray Json = BoardStateJsonText(Model.State());
     std::fwrite(Json.constData(), 1, static_cast<std::size_t>(Json.size()), Out);
-    std::fputc('\n', Out);
   } else if (Options.Scene) {
     const std::string Header = std::string("velquor_board ") + VELQUOR_VERSION + ": the board's state after " + ShownName(Path);
     std::fputs(board_scene::SceneOfState(Model.State(), Header).c_str(), Out);

@@ -109,6 +109,7 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   QObject::connect(&Host.Line(), &TFdChannel::Received, &Window, [&](const QByteArray& Bytes) {
     RecordFailed(FromMixer.Record(Bytes));
     Model.Feed(View(Bytes));
+    Window.CountBytes(static_cast<std::uint64_t>(Bytes.size()));
     if (Options.Trace) Trace.Flush();
     Window.ScheduleRefresh();
   });
@@ -150,6 +151,13 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
     QObject::connect(&LineStatusTimer, &QTimer::timeout, &Window, ShowLine);
     LineStatusTimer.start(LineStatusIntervalMs);
   }
+
+  // Whether a mixer has the device open, looked at as often as the rates.
+  QTimer HeldOpenTimer;
+  const auto ShowHeldOpen = [&] { Window.ShowHeldOpen(Host.HeldOpen()); };
+  ShowHeldOpen();
+  QObject::connect(&HeldOpenTimer, &QTimer::timeout, &Window, ShowHeldOpen);
+  HeldOpenTimer.start(TBoardWindow::RateSampleMs);
 
   Window.show();
   const int Loop = App.exec();

@@ -106,3 +106,11 @@ void TPtyHost::CloseAll() {
   if (FMaster >= 0) close(FMaster);
   FSlave = FMaster = -1;
 }
+
+std::optional<bool> TPtyHost::HeldOpen() const {
+#ifdef TIOCGEXCL
+  int Exclusive = 0;
+  if (FSlave >= 0 && ioctl(FSlave, TIOCGEXCL, &Exclusive) == 0) return Exclusive != 0;
+#endif
+  return std::nullopt;
+}

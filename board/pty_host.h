@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/fd_channel.h"
@@ -38,6 +39,10 @@ public:
   bool Open(QString& Error);
   // The device the mixer should open, e.g. /dev/pts/7; empty until Open.
   const std::string& DevicePath() const { return FDevicePath; }
+  // Whether a program holds the device for exclusive use, as the mixer does
+  // while its port is open (and velquor_ctl, minicom, picocom do too); none
+  // where the system cannot tell or before Open.
+  std::optional<bool> HeldOpen() const;
   // The master side: Received, Send, holding. Only after a successful Open.
   TFdChannel& Line() { return *FLine; }
 

@@ -5,6 +5,7 @@
 // sliders a value read as dB. Through QAccessible on the offscreen platform.
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QAccessibleActionInterface>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
@@ -178,7 +179,10 @@ TEST_F(MixerWindowTest, ResetAndMuteSayWhatAClickDoes) {
   EXPECT_TRUE(mute->state().checkable);
   EXPECT_FALSE(mute->state().checked);
   QTest::mouseClick(muteButton, Qt::LeftButton);
-  EXPECT_EQ(mute->text(QAccessible::Name).toStdString(), "Unmute");
+  // The caption says what the next click does; a screen reader hears the
+  // button as Mute, now checked, and what a click does.
+  EXPECT_EQ(muteButton->text(), "Unmute");
+  EXPECT_EQ(mute->text(QAccessible::Name).toStdString(), "Mute");
   EXPECT_EQ(mute->text(QAccessible::Description).toStdString(), "Unmute the outputs");
   // Muted shows as pressed, to the eye and to a screen reader.
   EXPECT_TRUE(mute->state().checked);
@@ -186,6 +190,22 @@ TEST_F(MixerWindowTest, ResetAndMuteSayWhatAClickDoes) {
   QTest::mouseClick(muteButton, Qt::LeftButton);
   EXPECT_FALSE(mute->state().checked);
   EXPECT_EQ(muteButton->text(), "Mute");
+}
+
+TEST_F(MixerWindowTest, MuteToggledByAScreenReaderMutesAsAClickDoes) {
+  StartMixer();
+  Wire();
+  auto* muteButton = Control<QPushButton>("btMute");
+  QAccessibleInterface* mute = QAccessible::queryAccessibleInterface(muteButton);
+  ASSERT_NE(mute->actionInterface(), nullptr);
+  ASSERT_TRUE(mute->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  mute->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(muteButton->text(), "Unmute");
+  EXPECT_TRUE(mute->state().checked);
+  EXPECT_EQ(Wire(), std::string("\x1B\x00\xF1\x02\x00\x01\x1B\x01", 8));
+  mute->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(muteButton->text(), "Mute");
+  EXPECT_EQ(Wire(), std::string("\x1B\x00\xF1\x02\x00\x00\x1B\x01", 8));
 }
 
 struct EnterCase {

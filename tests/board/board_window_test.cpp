@@ -41,7 +41,7 @@ protected:
 
 TEST_F(BoardWindowTest, ShowsTheStateTheStartUpLeaves) {
   FWindow.show();
-  EXPECT_EQ(FWindow.windowTitle(), "Velquor Virtual Board");
+  EXPECT_EQ(FWindow.windowTitle(), "Velquor Virtual Board - /dev/pts/77");
   EXPECT_EQ(Label("device"), "/dev/pts/77");
   EXPECT_EQ(Label("mute"), "not set");
   EXPECT_EQ(Cell("coefficients", 0, 2), QString::fromUtf8("\u2014"));
