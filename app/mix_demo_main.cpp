@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/mix_demo_options.h"
+#include "desktop/desktop_identity.h"
 #include "platform/stop_notifier.h"
 #include "platform/stop_signals.h"
 #include "serial/comselect.h"
@@ -13,8 +14,9 @@ int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   if (!AcceptMixDemoCommandLine(Argc, Argv, Exit, ScenePath)) return Exit;
   QApplication app(Argc, Argv);
   QApplication::setApplicationName("Velquor Mixer Demo");
-  // Ties the window to its installed desktop entry (name and icon).
-  QApplication::setDesktopFileName("org.velquor.MixerDemo");
+  // The window icon and the tie to the installed desktop entry.
+  Q_INIT_RESOURCE(velquor_app_icons);
+  SetDesktopIdentity(QStringLiteral("org.velquor.MixerDemo"));
   // Ctrl+C, SIGTERM and SIGHUP end the mixer as a closed window does: the
   // loop (the port dialog's as well) quits, and the window, going out of
   // scope, closes the port.

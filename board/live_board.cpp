@@ -14,6 +14,7 @@
 #include "board/tap_relay.h"
 #include "board/trace_output.h"
 #include "board/trace_printer.h"
+#include "desktop/desktop_identity.h"
 #include "platform/device_name.h"
 #include "platform/stop_notifier.h"
 #include "platform/stop_signals.h"
@@ -79,8 +80,9 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   if (!FromMixer.Open(Options.RecordPath, Options.Force) || !FromBoard.Open(Options.RecordReplyPath, Options.Force))
     return BoardExitUsage;
   QApplication App(argc, argv);
-  // Ties the window to its installed desktop entry (name and icon).
-  QApplication::setDesktopFileName("org.velquor.VirtualBoard");
+  // The window icon and the tie to the installed desktop entry.
+  Q_INIT_RESOURCE(velquor_board_ui_icons);
+  SetDesktopIdentity(QStringLiteral("org.velquor.VirtualBoard"));
   platform::TStopNotifier Stop;
 
   TPtyHost Host(Options.Pace);

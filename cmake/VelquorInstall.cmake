@@ -6,10 +6,15 @@ include(GNUInstallDirs)
 
 # The package's name, also the folder of its documents.
 set(VELQUOR_PACKAGE_NAME velquor-mix-demo)
+# Who makes the product (the packages' vendor, the programs' company).
+set(VELQUOR_VENDOR "The Velquor Mixer Demo developers")
+# Who answers for the packages (and sends the source of what they bundle).
+set(VELQUOR_CONTACT "Velquor Mixer Demo maintainers <maintainers@users.noreply.c-seed-b32a3286.example>")
 # The date of this version, for the manual pages, the metadata and the changelog.
 set(VELQUOR_RELEASE_DATE 2026-12-22)
 set(VELQUOR_DIST_DIR ${PROJECT_SOURCE_DIR}/dist/linux)
 set(VELQUOR_DIST_BUILD_DIR ${CMAKE_BINARY_DIR}/dist)
+include(${CMAKE_CURRENT_LIST_DIR}/VelquorNotices.cmake)
 
 # Compresses Source (a file of the build tree) into Source.gz the way Debian
 # wants manual pages and changelogs: gzip -9, without name or time stamp.
@@ -44,11 +49,12 @@ function(velquor_install_program Target)
   endif()
 endfunction()
 
-# The package's documents: who holds the copyright, and what changed.
+# The package's documents: who holds the copyright and under which licence,
+# what changed, and the notices of what the Windows packages bundle.
 function(velquor_install_documents)
   set(Changelog ${VELQUOR_DIST_BUILD_DIR}/changelog)
   configure_file(${VELQUOR_DIST_DIR}/changelog.in ${Changelog} @ONLY)
   velquor_gzip_file(${Changelog})
-  install(FILES ${VELQUOR_DIST_DIR}/copyright ${Changelog}.gz
+  install(FILES ${VELQUOR_DIST_DIR}/copyright ${Changelog}.gz ${VELQUOR_NOTICES}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${VELQUOR_PACKAGE_NAME})
 endfunction()

@@ -2,11 +2,13 @@
 # On Linux a Debian package (script/package); the settings of each generator
 # stay in their own branch, so that other systems' packages can sit beside.
 set(CPACK_PACKAGE_NAME ${VELQUOR_PACKAGE_NAME})
-set(CPACK_PACKAGE_VENDOR "The Velquor Mixer Demo developers")
-set(CPACK_PACKAGE_CONTACT "Velquor Mixer Demo maintainers <maintainers@users.noreply.c-seed-b32a3286.example>")
+set(CPACK_PACKAGE_VENDOR ${VELQUOR_VENDOR})
+set(CPACK_PACKAGE_CONTACT ${VELQUOR_CONTACT})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "remote control for the Velquor audio processor on an FPGA board")
 set(CPACK_STRIP_FILES ON)
+# The licence page of the installer.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 if(UNIX AND NOT APPLE)
   set(CPACK_GENERATOR DEB)
@@ -45,10 +47,23 @@ elseif(WIN32)
   set(CPACK_NSIS_PACKAGE_NAME "Velquor Mixer Demo")
   set(CPACK_NSIS_DISPLAY_NAME "Velquor Mixer Demo ${PROJECT_VERSION}")
   set(CPACK_NSIS_INSTALLED_ICON_NAME velquor_mix_demo.exe)
+  # The programs sit in the install folder itself, not in bin.
+  set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+  set(CPACK_CREATE_DESKTOP_LINKS velquor_mix_demo)
+  set(CPACK_NSIS_MUI_FINISHPAGE_RUN velquor_mix_demo.exe)
+  # An older version is uninstalled first, so one copy stays.
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   # Scenes (*.vq) open in the mixer; the uninstaller takes the file type away.
   set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/dist/windows/scene_install.nsh'")
   set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/dist/windows/scene_uninstall.nsh'")
+  # The options page offers the install folder on the PATH, for velquor_ctl.
+  set(CPACK_NSIS_MODIFY_PATH ON)
+  set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  set(CPACK_NSIS_MUI_ICON ${VELQUOR_ICO_velquor_mix_demo})
+  set(CPACK_NSIS_MUI_UNIICON ${VELQUOR_ICO_velquor_mix_demo})
+  set(CPACK_NSIS_CONTACT ${CPACK_PACKAGE_CONTACT})
+  # Our copy of CMake's NSIS template and options page (cmake/nsis).
+  set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/nsis)
 endif()
 
 include(CPack)
