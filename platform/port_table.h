@@ -54,6 +54,18 @@ bool IsDevicePath(const std::string& text);
 // tty's name. Empty on Windows.
 std::vector<std::string> SerialDevicesIn(const TPortTableSources& Sources);
 
+// The highest port number there is: port numbers are 8-bit.
+constexpr int kLastPortNumber = 255;
+
+// The numbers of the ports that exist now, ascending, none above
+// kLastPortNumber; whether each can be opened is for the caller to find out.
+// On Windows the COM ports in the system's lists of serial ports (the device
+// map of serial ports, which their drivers keep, and the DOS device names),
+// read without opening any device; the thread's last error is left as it
+// was. On POSIX systems the numbers of the port table that stand for a
+// device.
+std::vector<int> ExistingPortNumbers();
+
 // A sentence for the user on why the last port open failed (lastError is
 // GetLastError() after the failed open), naming the port and its device;
 // for a permission error it says which group the user must join. Plain

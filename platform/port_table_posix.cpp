@@ -180,15 +180,30 @@ void UsePortTableSources(const TPortTableSources& From) {
 
 void TakePortTable() { KeptTable = CurrentTable(); }
 
+namespace {
+
+// The table that port numbers stand for now: the variable, which is the
+// user's own table and which no adapter can shift, or the one taken last.
+std::vector<std::string> TableInUse() {
+  if (const char* table = std::getenv(kTableVariable)) return SplitTable(table);
+  if (!KeptTable) TakePortTable();
+  return *KeptTable;
+}
+
+}  // namespace
+
 std::string PortDevicePath(int number) {
   if (number < 1) return {};
-  // The variable is the user's own table: no adapter can shift it.
-  if (const char* table = std::getenv(kTableVariable)) {
-    const std::vector<std::string> paths = SplitTable(table);
-    return static_cast<std::size_t>(number) <= paths.size() ? paths[number - 1] : std::string();
-  }
-  if (!KeptTable) TakePortTable();
-  return static_cast<std::size_t>(number) <= KeptTable->size() ? (*KeptTable)[number - 1] : std::string();
+  const std::vector<std::string> paths = TableInUse();
+  return static_cast<std::size_t>(number) <= paths.size() ? paths[number - 1] : std::string();
+}
+
+std::vector<int> ExistingPortNumbers() {
+  const std::vector<std::string> paths = TableInUse();
+  std::vector<int> numbers;
+  for (std::size_t index = 0; index < paths.size() && index < static_cast<std::size_t>(kLastPortNumber); ++index)
+    if (!paths[index].empty()) numbers.push_back(static_cast<int>(index) + 1);
+  return numbers;
 }
 
 bool IsDevicePath(const std::string& text) { return !text.empty() && text.front() == '/'; }

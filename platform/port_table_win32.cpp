@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
 #include "platform/port_errors.h"
 #include "platform/system_reason.h"
 
@@ -36,9 +40,71 @@ bool PortExists(int number) {
   return device != INVALID_HANDLE_VALUE || error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
 }
 
+// The number of a port named "COMn" (any case, n from 1 to kLastPortNumber
+// without a leading zero); 0 for any other name.
+int PortNumberOfName(const char* name) {
+  if (std::toupper(static_cast<unsigned char>(name[0])) != 'C' ||
+      std::toupper(static_cast<unsigned char>(name[1])) != 'O' ||
+      std::toupper(static_cast<unsigned char>(name[2])) != 'M' || name[3] < '1' || name[3] > '9')
+    return 0;
+  int number = 0;
+  for (const char* digit = name + 3; *digit; ++digit) {
+    if (*digit < '0' || *digit > '9') return 0;
+    number = number * 10 + (*digit - '0');
+    if (number > kLastPortNumber) return 0;
+  }
+  return number;
+}
+
+// The ports in the device map of serial ports: one value per port, which its
+// driver writes, the data its name.
+void AddMappedPorts(std::vector<int>& numbers) {
+  HKEY map = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE, &map) != ERROR_SUCCESS)
+    return;
+  for (DWORD index = 0;; ++index) {
+    char name[256];
+    DWORD nameLength = sizeof name;
+    char data[32] = {};
+    DWORD dataLength = sizeof data - 1;
+    DWORD type = 0;
+    const LONG result =
+        RegEnumValueA(map, index, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataLength);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    // A name too long for a port or a value of another type is no port.
+    if (result != ERROR_SUCCESS || type != REG_SZ) continue;
+    if (const int number = PortNumberOfName(data)) numbers.push_back(number);
+  }
+  RegCloseKey(map);
+}
+
+// The ports among the DOS device names, which name every COM port that
+// Windows can open, also one that no driver put in the device map.
+void AddDosDevicePorts(std::vector<int>& numbers) {
+  std::vector<char> names(64 * 1024);
+  while (QueryDosDeviceA(nullptr, names.data(), static_cast<DWORD>(names.size())) == 0) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || names.size() >= 16 * 1024 * 1024) return;
+    names.resize(names.size() * 2);
+  }
+  // The names, each ended by a zero, the list by a second one.
+  for (const char* name = names.data(); *name; name += std::strlen(name) + 1)
+    if (const int number = PortNumberOfName(name)) numbers.push_back(number);
+}
+
 }  // namespace
 
 std::string PortDevicePath(int number) { return number >= 1 && PortExists(number) ? PortName(number) : std::string(); }
+
+std::vector<int> ExistingPortNumbers() {
+  const DWORD saved = GetLastError();
+  std::vector<int> numbers;
+  AddMappedPorts(numbers);
+  AddDosDevicePorts(numbers);
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  SetLastError(saved);
+  return numbers;
+}
 
 // Windows names its serial devices itself; there is no folder to scan.
 std::vector<std::string> SerialDevicesIn(const TPortTableSources&) { return {}; }

@@ -2,8 +2,10 @@
 // against, under their Win32 names, in namespace win32.
 //
 // Principles of operation. On Windows win32_serial_win32.cpp forwards each
-// call to kernel32 and nothing here changes what the driver does (its own
-// time-outs included); the types, the constants and the settings record below
+// call to kernel32 and changes nothing of what the driver does but the
+// port's time-outs, which CreateFileA sets at open (a read returns at once
+// with the bytes waiting; a write fails with kErrorNoProgress once the device
+// has taken none for the no-progress limit, a millisecond a byte added); the types, the constants and the settings record below
 // are Win32's own, field for field (checked there when it is compiled), so
 // that <windows.h>, whose macros (CreateWindow, NOPARITY, ...) would rename
 // our own names, stays out of every header.
@@ -19,7 +21,7 @@
 // words for the user.
 //
 // POSIX stand-in, per call:
-//   CreateFileA("COMn", ...)  opens the device that port n stands for in the
+//   CreateFileA("COMn" or "\\.\COMn", ...)  opens the device that port n stands for in the
 //       port table (port_table.h), and CreateFileA("/dev/...") the device at
 //       that absolute path, by the serial rules of serial_device.h:
 //       read/write, no controlling terminal, close-on-exec, exclusive

@@ -56,8 +56,11 @@ int FdOf(HANDLE handle) {
   return (value < 0 || value > 0x7FFFFFFF) ? -1 : static_cast<int>(value);
 }
 
-// "COM<n>" with n in 1..255, else 0.
+// "COM<n>" or Windows' device name of it, "\\.\COM<n>", with n in 1..255,
+// else 0.
 int PortNumberOf(const char* name) {
+  constexpr const char* kDevicePrefix = "\\\\.\\";
+  if (name && std::strncmp(name, kDevicePrefix, 4) == 0) name += 4;
   if (!name || std::strncmp(name, "COM", 3) != 0 || name[3] < '1' || name[3] > '9') return 0;
   int number = 0;
   for (const char* p = name + 3; *p; ++p) {

@@ -2,9 +2,14 @@
 // <windows.h> out (its macros would rename our names), so this file checks,
 // before including it, that every type, constant and record of the header is
 // the same as Win32's, and converts between the two where C++ sees two types.
+// One thing is added: the port's time-outs, set at open, so that a device
+// that stops taking bytes fails a write instead of holding the program for as
+// long as it stalls, and a read takes what is there without waiting.
 #include "platform/win32_serial.h"
 
 #include <cstddef>
+
+#include "platform/port_errors.h"
 
 namespace {
 
@@ -47,12 +52,41 @@ static_assert(OurDcbSize == sizeof(::DCB) && OurDcbByteSize == offsetof(::DCB, B
               OurDcbXonChar == offsetof(::DCB, XonChar) && OurDcbEnd == offsetof(::DCB, wReserved1));
 static_assert(OurComstatSize == sizeof(::COMSTAT) && OurComstatInQue == offsetof(::COMSTAT, cbInQue));
 
+namespace {
+
+// A write may take this long per byte beyond the no-progress limit: some
+// eleven times a byte's time on the line at 115200 baud, so that a device
+// that drains at the line's pace never runs into the limit.
+constexpr ::DWORD kWriteMsPerByte = 1;
+
+// Reads return at once with the bytes waiting (none included); a write fails
+// once the device has taken no byte of it for the no-progress limit, as on
+// POSIX systems (Windows counts the whole write, so the limit grows with its
+// length).
+void SetPortTimeouts(::HANDLE handle) {
+  ::COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  timeouts.ReadTotalTimeoutMultiplier = 0;
+  timeouts.ReadTotalTimeoutConstant = 0;
+  timeouts.WriteTotalTimeoutMultiplier = kWriteMsPerByte;
+  timeouts.WriteTotalTimeoutConstant = static_cast<::DWORD>(platform::kNoProgressSeconds) * 1000;
+  // A device that is no serial port has no time-outs to set.
+  const ::DWORD saved = ::GetLastError();
+  ::SetCommTimeouts(handle, &timeouts);
+  ::SetLastError(saved);
+}
+
+}  // namespace
+
 namespace win32 {
 
 HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, void* securityAttributes,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
-  return ::CreateFileA(fileName, desiredAccess, shareMode, static_cast<LPSECURITY_ATTRIBUTES>(securityAttributes),
-                       creationDisposition, flagsAndAttributes, templateFile);
+  const ::HANDLE handle =
+      ::CreateFileA(fileName, desiredAccess, shareMode, static_cast<LPSECURITY_ATTRIBUTES>(securityAttributes),
+                    creationDisposition, flagsAndAttributes, templateFile);
+  if (handle != INVALID_HANDLE_VALUE && desiredAccess != 0) SetPortTimeouts(handle);
+  return handle;
 }
 
 BOOL CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
@@ -89,8 +123,16 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void* over
 
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written, void* overlapped) {
   ::DWORD done = 0;
-  const BOOL ok = ::WriteFile(handle, buffer, toWrite, &done, static_cast<LPOVERLAPPED>(overlapped));
+  BOOL ok = ::WriteFile(handle, buffer, toWrite, &done, static_cast<LPOVERLAPPED>(overlapped));
   if (written) *written = done;
+  // A write that ran out of time ends with fewer bytes taken, which Windows
+  // counts as success, or with a time-out error: either is the device
+  // taking no bytes.
+  const ::DWORD error = ok ? ERROR_SUCCESS : ::GetLastError();
+  if ((ok && done < toWrite) || error == ERROR_TIMEOUT || error == ERROR_SEM_TIMEOUT) {
+    ::SetLastError(static_cast<::DWORD>(platform::kErrorNoProgress));
+    ok = FALSE;
+  }
   return ok;
 }
 

@@ -17,8 +17,6 @@ HANDLE ComHandle = kInvalidHandle;
 namespace {
 
 constexpr int kPollIntervalMs = 20;
-constexpr int kFirstListedPort = 1;
-constexpr int kLastListedPort = 9;
 
 // The number of the open port, for the message when it is lost.
 std::uint8_t OpenPortNumber = 0;
@@ -62,8 +60,10 @@ bool TakeSettings(std::int32_t BaudRate) {
 }  // namespace
 
 bool ComOpen(std::uint8_t PortNumber) {
-  char name[8];
-  std::snprintf(name, sizeof name, "COM%d", static_cast<int>(PortNumber));
+  // Windows knows COM10 and above only by their device names; the prefix
+  // serves COM1 to COM9 as well.
+  char name[16];
+  std::snprintf(name, sizeof name, "\\\\.\\COM%d", static_cast<int>(PortNumber));
   return OpenNamed(name, PortNumber);
 }
 
@@ -81,7 +81,7 @@ std::string ComListPorts() {
   if (PortIsOpen()) return text;
   // The devices listed now are the devices that these numbers open later.
   platform::TakePortTable();
-  for (int port = kFirstListedPort; port <= kLastListedPort; ++port) {
+  for (const int port : platform::ExistingPortNumbers()) {
     if (ComOpen(static_cast<std::uint8_t>(port))) {
       text += std::to_string(port) + ",";
       ComClose();

@@ -48,10 +48,11 @@ bool ComOpenDevice(const std::string& Device);
 // open. False when none was open or the platform reported a failure; the
 // module is Closed afterwards either way.
 bool ComClose();
-// "1,3,4": the ports among COM1..COM9 that could be opened (each probed by an
-// open and a close, nothing written). Empty while a port is open; the open
-// port is left alone. Otherwise the port table is taken afresh first
-// (platform::TakePortTable), and later opens use the devices listed.
+// "1,3,4": the ports that could be opened among those that exist, up to
+// COM255 (platform::ExistingPortNumbers; each probed by an open and a close,
+// nothing written). Empty while a port is open; the open port is left alone.
+// Otherwise the port table is taken afresh first (platform::TakePortTable),
+// and later opens use the devices listed.
 std::string ComListPorts();
 // 8N1 at BaudRate, the special characters off, software flow control off
 // both ways, hardware flow control as the driver has it. False, settings

@@ -59,7 +59,7 @@ std::vector<TTableCase> Cases(const TOddTables& odd) {
       {"all of them before a real port",
        {odd.Folder, odd.Socket, odd.Missing, odd.TooLong, odd.NameTooLong, odd.Board.DevicePath()},
        "6"},
-      {"a real port past COM9", pastCom9, ""},
+      {"a real port past COM9", pastCom9, "10"},
   };
 }
 

@@ -188,6 +188,48 @@ TEST_F(Simple232Test, AFailedSendLosesThePortAndTellsItOnceAfterTheEvent) {
   EXPECT_EQ(told.size(), 1u);
 }
 
+// A board that stops taking bytes: the port's writes fail once no byte has
+// moved for the limit, and the port counts as lost with the same reason on
+// every system, instead of holding the program for as long as it stalls.
+TEST(Simple232StallTest, ADeviceThatStopsTakingBytesIsLostAfterTheLimit) {
+  PseudoTerminal board{PseudoTerminal::Stalled{}};
+  ScopedPortTable table({board.DevicePath()});
+  TSimple232 port;
+  ASSERT_TRUE(port.Open(1, 115200));
+  std::vector<unsigned long> told;
+  port.OnLost = [&](TSimple232*, std::uint8_t, unsigned long reason) { told.push_back(reason); };
+  const std::string round(4096, '\x55');
+  const auto start = std::chrono::steady_clock::now();
+  // The line takes some rounds until it is full; bounded, should it never be.
+  for (int sent = 0; port.IsOpen() && sent < 4096; ++sent) port.Send(round);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(port.IsOpen()) << "the stalled device still takes bytes";
+  EXPECT_GE(waited, std::chrono::seconds(platform::kNoProgressSeconds)) << "the port gave up before the limit";
+  RunQueuedCalls();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], platform::kErrorNoProgress);
+  EXPECT_NE(platform::DescribeLostPort(1, told[0]).find("the device took no bytes for 2 seconds"), std::string::npos)
+      << platform::DescribeLostPort(1, told[0]);
+}
+
+#ifdef _WIN32
+// A read asks only for what waits, and the port never holds it for more.
+TEST_F(Simple232Test, AReadOfMoreThanWaitsReturnsAtOnceWithWhatIsThere) {
+  ASSERT_TRUE(ComOpen(1));
+  ASSERT_TRUE(FBoard.Write("ab"));
+  ASSERT_TRUE(BytesWaiting(2));
+  char buffer[64];
+  win32::DWORD read = 0;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_NE(win32::ReadFile(ComHandle, buffer, sizeof buffer, &read, nullptr), 0);
+  EXPECT_EQ(std::string(buffer, read), "ab");
+  EXPECT_NE(win32::ReadFile(ComHandle, buffer, sizeof buffer, &read, nullptr), 0);
+  EXPECT_EQ(read, 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "a read waited for bytes";
+  ComClose();
+}
+#endif
+
 TEST_F(Simple232Test, ALossIsNotToldOnceThePortObjectIsGone) {
   bool told = false;
   {
@@ -228,6 +270,21 @@ TEST(Simple232ListTest, ListsNothingWhileAPortIsOpenAndTheOpenPortGoesOn) {
   EXPECT_EQ(ComListPorts(), "");
   EXPECT_TRUE(ComWrite("after"));
   EXPECT_EQ(com2.ReadExactly(5), "after");
+  ComClose();
+}
+
+// Windows numbers USB adapters COM10 and above, which it opens only by their
+// device names ("\\.\COM12").
+TEST(Simple232ListTest, APortPastCom9IsListedOpenedAndWritten) {
+  PseudoTerminal com3, com12;
+  std::vector<std::string> paths(12);
+  paths[2] = com3.DevicePath();
+  paths[11] = com12.DevicePath();
+  ScopedPortTable table(paths);
+  EXPECT_EQ(ComListPorts(), "3,12");
+  ASSERT_TRUE(ComOpen(12));
+  EXPECT_TRUE(ComWrite("twelve"));
+  EXPECT_EQ(com12.ReadExactly(6), "twelve");
   ComClose();
 }
 

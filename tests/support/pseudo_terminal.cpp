@@ -16,6 +16,8 @@ namespace {
 using Clock = DeadlineClock;
 }  // namespace
 
+PseudoTerminal::PseudoTerminal(Stalled) : PseudoTerminal() {}
+
 PseudoTerminal::PseudoTerminal() {
   int master = -1, device = -1;
   if (openpty(&master, &device, nullptr, nullptr, nullptr) != 0)

@@ -18,6 +18,12 @@ public:
   // Opens a new pseudo-terminal (openpty); throws std::runtime_error, with
   // nothing left open, when the system has none.
   PseudoTerminal();
+  // A far end that never reads, as a board that has stopped: the line fills
+  // up and the device then takes no more bytes. On POSIX systems any far end
+  // reads only when the test asks it to; under Wine the server leaves this
+  // one unread.
+  struct Stalled {};
+  explicit PseudoTerminal(Stalled);
   ~PseudoTerminal();
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;

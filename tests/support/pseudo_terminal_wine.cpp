@@ -27,12 +27,27 @@ bool Readable(std::uintptr_t socket, int ms) {
 }
 }  // namespace
 
-PseudoTerminal::PseudoTerminal() : FFarEnd(ConnectToPortServer()), FOpen(true) {
-  FDevicePath = AskPortServer(FFarEnd, "pty");
-  if (FDevicePath.rfind("/dev/", 0) != 0) {
-    CloseFarEnd();
-    throw std::runtime_error("no pseudo-terminal available: " + FDevicePath);
+namespace {
+
+// The device of a new pseudo-terminal that the server makes on Socket
+// ("pty" or "stalled-pty"); throws, the socket closed, when it makes none.
+std::string AskForTerminal(std::uintptr_t Socket, const char* Request) {
+  std::string Device = AskPortServer(Socket, Request);
+  if (Device.rfind("/dev/", 0) != 0) {
+    DisconnectFromPortServer(Socket);
+    throw std::runtime_error("no pseudo-terminal available: " + Device);
   }
+  return Device;
+}
+
+}  // namespace
+
+PseudoTerminal::PseudoTerminal() : FFarEnd(ConnectToPortServer()), FOpen(true) {
+  FDevicePath = AskForTerminal(FFarEnd, "pty");
+}
+
+PseudoTerminal::PseudoTerminal(Stalled) : FFarEnd(ConnectToPortServer()), FOpen(true) {
+  FDevicePath = AskForTerminal(FFarEnd, "stalled-pty");
 }
 
 PseudoTerminal::~PseudoTerminal() { CloseFarEnd(); }

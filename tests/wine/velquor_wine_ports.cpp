@@ -8,6 +8,8 @@
 //                    ("/dev/pts/7\n"), then the connection carries the far
 //                    end's bytes both ways. Closing the connection closes the
 //                    master: the device hangs up, as when a cable is pulled.
+//   "stalled-pty\n"  the same, but the master is never read: a board that
+//                    has stopped, whose line fills up and then takes nothing.
 //   "link N PATH\n"  points dosdevices/comN at PATH; answers "ok\n".
 //   "unlink N\n"     removes dosdevices/comN; answers "ok\n".
 //
@@ -40,6 +42,7 @@ struct TConnection {
   std::string Request;  // the first line, until it is complete
   int Master = -1;      // the pseudo-terminal, once asked for
   int Slave = -1;       // held open so the master never hangs up on its own
+  bool Unread = false;  // the master is never read (a stalled board)
 };
 
 std::string Folder;
@@ -89,7 +92,8 @@ bool Serve(TConnection& c, const std::string& request) {
   std::string verb = line.substr(0, line.find(' '));
   std::string rest = line.size() > verb.size() ? line.substr(verb.size() + 1) : std::string();
   std::string link;
-  if (verb == "pty") {
+  if (verb == "pty" || verb == "stalled-pty") {
+    c.Unread = verb == "stalled-pty";
     std::string device;
     if (!OpenPseudoTerminal(c, device)) return Reply(c.Socket, "error no pseudo-terminal\n"), false;
     return Reply(c.Socket, device + "\n");
@@ -173,7 +177,7 @@ int main(int argc, char** argv) {
     std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}, {listener, POLLIN, 0}};
     for (auto& [socket, c] : connections) {
       fds.push_back({socket, POLLIN, 0});
-      if (c.Master >= 0) fds.push_back({c.Master, POLLIN, 0});
+      if (c.Master >= 0 && !c.Unread) fds.push_back({c.Master, POLLIN, 0});
     }
     if (poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
