@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "app/parent_console.h"
 #include "velquor_version.h"
 
 namespace {
@@ -16,11 +17,25 @@ constexpr const char* ProgramName = "velquor_mix_demo";
 
 const char* const Description =
     "Velquor Mixer Demo remote-controls the Velquor audio processor on an FPGA board over one serial\n"
-    "port (115200 baud, 8N1). At start it asks for the port (COM1 to COM9), sets up the board's codecs,\n"
+    "port (115200 baud, 8N1). At start it asks for the port (COM1, COM2, ...), sets up the board's codecs,\n"
     "loads the mixing program and sends the gains; then each slider, monitor choice and button becomes\n"
     "commands to the board.";
 
-const char* const PortTableHelp =
+// What the ports are: on Windows the system's own COM ports, elsewhere the
+// port table's devices.
+#ifdef _WIN32
+const char* const PortsHelp =
+    "\n"
+    "Ports:\n"
+    "  COMk is the Windows port COMk, as Device Manager shows it under \"Ports (COM & LPT)\", for\n"
+    "  example \"USB Serial Port (COM3)\"; the dialog lists the ports that can be opened, up to COM255,\n"
+    "  and its tool tip shows that name. A USB serial adapter needs its driver, which Windows\n"
+    "  installs by itself for most adapters when they are plugged in.\n"
+    "  A port is opened for exclusive use: a terminal program or another mixer that holds it must\n"
+    "  let go of it first. Opening a port needs no administrator rights.\n";
+const char* const QtOptionsHelp = "Qt's standard options (-platform, -style, ...) are accepted as well.\n";
+#else
+const char* const PortsHelp =
     "\n"
     "Ports:\n"
     "  COMk is the k-th device of the port table. The variable VELQUOR_SERIAL_PORTS, when set, is the\n"
@@ -35,15 +50,20 @@ const char* const PortTableHelp =
     "  A port is opened for exclusive use. To open it, your user must be a member of the group that\n"
     "  owns the device, usually 'dialout' (ls -l /dev/ttyUSB0 shows it). Join it with\n"
     "    sudo usermod -aG dialout $USER\n"
-    "  and log in again.\n"
-    "\n"
+    "  and log in again.\n";
+const char* const QtOptionsHelp = "Qt's standard options (-platform, -style, -display, ...) are accepted as well.\n";
+#endif
+
+const char* const ScenesHelp =
     "\n"
     "Scenes:\n"
     "  velquor_mix_demo FILE.vq opens the scene FILE.vq once the start-up has been sent: a velquor_ctl\n"
     "  script of gain, monitor and mute commands (see velquor_ctl --help). Ctrl+S saves the mixer's\n"
     "  state as a scene, Ctrl+O opens one; so does dropping a .vq file on the window.\n"
-    "\n"
-    "Qt's standard options (-platform, -style, -display, ...) are accepted as well.\n";
+    "\n";
+
+// Everything the help says after Qt's list of the options.
+std::string MoreHelp() { return std::string(PortsHelp) + ScenesHelp + QtOptionsHelp; }
 
 // Qt's own options, which QApplication reads: those that take a value, then
 // those that do not.
@@ -77,12 +97,12 @@ std::string Refusal(const QString& What) {
 // application object, so there must be one; a QCoreApplication needs no
 // display.
 std::string HelpText(const QCommandLineParser& Parser) {
-  if (QCoreApplication::instance()) return Parser.helpText().toStdString() + PortTableHelp;
+  if (QCoreApplication::instance()) return Parser.helpText().toStdString() + MoreHelp();
   int Argc = 1;
   char Name[] = "velquor_mix_demo";
   char* Argv[] = {Name, nullptr};
   QCoreApplication App(Argc, Argv);
-  return Parser.helpText().toStdString() + PortTableHelp;
+  return Parser.helpText().toStdString() + MoreHelp();
 }
 
 }  // namespace
@@ -121,6 +141,7 @@ bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit, QString& ScenePa
   QStringList Arguments;
   for (int i = 0; i < argc; ++i) Arguments << QString::fromLocal8Bit(argv[i]);
   const TMixDemoCommandLine Answer = ReadMixDemoCommandLine(Arguments);
+  if (!Answer.Out.empty() || !Answer.Err.empty()) UseParentConsole();
   std::fputs(Answer.Out.c_str(), stdout);
   std::fputs(Answer.Err.c_str(), stderr);
   Exit = Answer.Exit;

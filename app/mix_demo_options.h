@@ -1,5 +1,5 @@
 // The mixer's command line, read before anything starts: --help (which also
-// explains how COM1..COM9 map to devices) and --version are answered without
+// explains what the ports COM1, COM2, ... are on this system) and --version are answered without
 // a window or a display; Qt's own options (-platform, -style, -display, ...)
 // are left for QApplication; one scene file (FILE.vq) may follow, to be
 // opened after the start-up; anything else is refused with exit status 2, so
@@ -22,7 +22,8 @@ struct TMixDemoCommandLine {
 // when the mixer should start; then Out and Err are empty.
 TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments);
 
-// The same for main's argc and argv, printing Out and Err. Returns false with
-// Exit set when the program ends here; true with ScenePath the scene to open
-// (empty for none).
+// The same for main's argc and argv, printing Out and Err (on Windows in the
+// console that the mixer was started from, parent_console.h). Returns false
+// with Exit set when the program ends here; true with ScenePath the scene to
+// open (empty for none).
 bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit, QString& ScenePath);

@@ -23,8 +23,8 @@ const TCase Cases[] = {
     {{"-style=fusion", "-reverse"}, true, 0, "", ""},
     {{"--version"}, false, 0, "velquor_mix_demo " VELQUOR_VERSION "\n", ""},
     {{"-v"}, false, 0, "velquor_mix_demo " VELQUOR_VERSION "\n", ""},
-    {{"--help"}, false, 0, "VELQUOR_SERIAL_PORTS", ""},
-    {{"-h"}, false, 0, "sudo usermod -aG dialout $USER", ""},
+    {{"--help"}, false, 0, "COM1, COM2, ...", ""},
+    {{"-h"}, false, 0, "\nPorts:\n", ""},
     {{"--frobnicate"}, false, 2, "", "velquor_mix_demo: Unknown option 'frobnicate'.\nTry 'velquor_mix_demo --help'"},
     {{"-pv"}, false, 2, "", "Unknown option 'pv'."},
     {{"--version=2"}, false, 2, "", "Unexpected value after '--version'."},
@@ -64,12 +64,30 @@ TEST(MixDemoCommandLine, ASceneFileIsHandedOnToBeOpened) {
   EXPECT_NE(Help.find("FILE.vq"), std::string::npos) << Help;
 }
 
-TEST(MixDemoCommandLine, HelpExplainsThePortTable) {
+// What the help says of the ports holds on the system it runs on: the port
+// table, its devices and their group on Linux; Device Manager's names and no
+// device path, variable or group on Windows.
+TEST(MixDemoCommandLine, HelpExplainsThePortsAsTheyAreOnThisSystem) {
   const std::string Help = ReadMixDemoCommandLine({"velquor_mix_demo", "--help"}).Out;
-  for (const char* Part : {"--version", "COM1 to COM9", "VELQUOR_SERIAL_PORTS=/dev/ttyUSB0::/dev/ttyACM0",
-                           "the USB-attached devices first, then the rest, each in name order",
-                           "member of the group that\n  owns the device", "-platform"})
-    EXPECT_NE(Help.find(Part), std::string::npos) << Part;
+  struct TPart {
+    const char* Text;
+    bool Present;
+  };
+#ifdef _WIN32
+  const TPart Parts[] = {{"COM1, COM2, ...", true},     {"Device Manager", true},  {"USB Serial Port (COM3)", true},
+                         {"up to COM255", true},        {"exclusive use", true},   {"-platform", true},
+                         {"VELQUOR_SERIAL_PORTS", false}, {"/dev/", false},         {"dialout", false},
+                         {"-display", false}};
+#else
+  const TPart Parts[] = {{"COM1, COM2, ...", true},
+                         {"VELQUOR_SERIAL_PORTS=/dev/ttyUSB0::/dev/ttyACM0", true},
+                         {"the USB-attached devices first, then the rest, each in name order", true},
+                         {"member of the group that\n  owns the device", true},
+                         {"-platform", true},
+                         {"Device Manager", false}};
+#endif
+  for (const TPart& Part : Parts)
+    EXPECT_EQ(Help.find(Part.Text) != std::string::npos, Part.Present) << Part.Text << " in:\n" << Help;
 }
 
 }  // namespace
