@@ -49,6 +49,15 @@ mixer=$!
 
 dialog=$(find_window "Select COM Port") || true
 [ -n "$dialog" ] || fail "no port dialog; the mixer said: $(cat "$log")"
+# What a dock or task switcher reads of the window: its icon, in the usual
+# sizes, and a class that the installed desktop entry names.
+icons=$(xprop -len 100000000 -id "$dialog" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+for size in 16 32 48 256; do
+  [[ $icons == *"Icon ($size x $size)"* ]] || fail "the window has no $size px icon: $icons"
+done
+class=$(xprop -id "$dialog" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "\([^"]*\)".*/\1/p')
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$ROOT$PREFIX/share/applications/org.velquor.MixerDemo.desktop")
+[ -n "$class" ] && [ "$class" = "$entry_class" ] || fail "the window's class '$class' is not its desktop entry's '$entry_class'"
 # There is no window manager: give the dialog the keyboard focus directly.
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape
@@ -58,4 +67,4 @@ window=$(find_window "Velquor Mixer Demo - no board") || true
 kill -0 "$mixer" 2>/dev/null || fail "the mixer ended: $(cat "$log")"
 if xdotool search --onlyvisible --name "^Select COM Port\$" >/dev/null; then fail "the port dialog is still shown"; fi
 grep -q "AddressSanitizer\|runtime error" "$log" && fail "the mixer reported: $(cat "$log")"
-echo "installed mixer: dialog cancelled, window shown"
+echo "installed mixer: window icon ($icons), class $class; dialog cancelled, window shown"
