@@ -177,14 +177,14 @@ TEST_F(CaptureTest, ForeignAndUnpairedFramesAreShownIgnoredOrWarnedOfInTextAndJs
   const BoardRun Text = RunBoard({"--decode", Path});
   EXPECT_EQ(Text.Exit, 0);
   const auto At = [](qint64 Offset) { return "@" + QByteArray::number(Offset).rightJustified(6, '0'); };
-  EXPECT_TRUE(Text.Out.contains(At(ForeignAt) + " frame for device 0x22, not this processor: ignored\n"))
+  EXPECT_TRUE(Text.Out.contains(At(ForeignAt) + " frame for device 0x22, not this processor: ignored" + kLineEnd))
       << Text.Out.toStdString();
   const qsizetype IndexLine = Text.Out.indexOf(At(ForeignAt + 8) + " coefficient 3");
   const qsizetype IndexWarning = Text.Out.indexOf(At(ForeignAt + 8) + " warning: index frame with no value frame");
   EXPECT_GE(IndexLine, 0);
   EXPECT_GT(IndexWarning, IndexLine) << "the warning comes after its frame";
   EXPECT_TRUE(Text.Out.contains("1 for another device (ignored)"));
-  EXPECT_TRUE(Text.Out.contains("warnings: 2\n"));
+  EXPECT_TRUE(Text.Out.contains("warnings: 2" + kLineEnd));
 }
 
 TEST_F(CaptureTest, ACaptureCutOffInAFrameIsAnError) {
