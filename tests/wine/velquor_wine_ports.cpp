@@ -16,11 +16,17 @@
 // Each request starts with the secret of this run and a blank: the harness
 // puts a random one in VELQUOR_WINE_PORT_TOKEN for the server and the tests,
 // so that no other program on the machine can point the prefix's ports
-// anywhere. Anything else is answered "error ...\n" and the connection closed.
+// anywhere. Anything else is answered "error ...\n" and the connection closed,
+// and so is a connection whose request line is not complete within a second:
+// idle connections cannot pile up to the descriptor limit. While no
+// descriptor is left for a new connection, the server waits for one to close
+// instead of trying again at once.
 // Usage: velquor_wine_ports DOSDEVICES_FOLDER. Prints the TCP port on its
 // first line, then serves until its standard input closes.
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +43,16 @@
 
 namespace {
 
+using TClock = std::chrono::steady_clock;
+
+// How long a connection may take for its request line.
+constexpr std::chrono::milliseconds kRequestTime{1000};
+// How long the server leaves the listener alone when it has no descriptor left.
+constexpr std::chrono::milliseconds kNoDescriptorPause{100};
+
 struct TConnection {
   int Socket = -1;
+  TClock::time_point RequestDeadline;
   std::string Request;  // the first line, until it is complete
   int Master = -1;      // the pseudo-terminal, once asked for
   int Slave = -1;       // held open so the master never hangs up on its own
@@ -173,13 +187,33 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   std::map<int, TConnection> connections;  // by socket
+  TClock::time_point listenAgain{};         // after running out of descriptors
   for (;;) {
-    std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}, {listener, POLLIN, 0}};
+    const TClock::time_point now = TClock::now();
+    // A connection that has not said what it wants in time is closed.
+    for (auto it = connections.begin(); it != connections.end();) {
+      if (it->second.Master < 0 && now >= it->second.RequestDeadline) {
+        Close(it->second);
+        it = connections.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    TClock::time_point wake = TClock::time_point::max();
+    for (auto& [socket, c] : connections)
+      if (c.Master < 0) wake = std::min(wake, c.RequestDeadline);
+    const bool listening = now >= listenAgain;
+    if (!listening) wake = std::min(wake, listenAgain);
+    const int timeout =
+        wake == TClock::time_point::max()
+            ? -1
+            : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
+    std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}, {listening ? listener : -1, POLLIN, 0}};
     for (auto& [socket, c] : connections) {
       fds.push_back({socket, POLLIN, 0});
       if (c.Master >= 0 && !c.Unread) fds.push_back({c.Master, POLLIN, 0});
     }
-    if (poll(fds.data(), fds.size(), -1) < 0) {
+    if (poll(fds.data(), fds.size(), timeout) < 0) {
       if (errno == EINTR) continue;
       return 1;
     }
@@ -189,7 +223,12 @@ int main(int argc, char** argv) {
     }
     if (fds[1].revents & POLLIN) {
       int socket = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (socket >= 0) connections[socket].Socket = socket;
+      if (socket >= 0) {
+        connections[socket].Socket = socket;
+        connections[socket].RequestDeadline = TClock::now() + kRequestTime;
+      } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        listenAgain = TClock::now() + kNoDescriptorPause;
+      }
     }
     for (std::size_t i = 2; i < fds.size(); ++i) {
       if (!fds[i].revents) continue;
