@@ -165,8 +165,11 @@ BENCHMARK(BM_LineFloor)
 
 // The slider round and its floor by turns: the ratio that the target judges.
 void BM_PairSliderToFloor(benchmark::State& State) {
-  constexpr int kPairs = 21;
-  constexpr int kRoundsPerTurn = 600;
+  // The pseudo-terminal's cost swings from one moment to the next: many
+  // short turns follow those swings closely, and the median of many pairs
+  // stands still.
+  constexpr int kPairs = 301;
+  constexpr int kRoundsPerTurn = 25;
   TDrainedPort port;
   std::int64_t clock = 0;
   auto window = StartWindow([&clock] { return clock; });

@@ -40,8 +40,16 @@ TPairedRatio MeasurePaired(const std::function<void()>& Figure, const std::funct
   TurnUs(Floor, 1);
   std::vector<double> ratios, figures, floors;
   for (int pair = 0; pair < Pairs; ++pair) {
-    const double figure = TurnUs(Figure, RunsPerTurn);
-    const double floor = TurnUs(Floor, RunsPerTurn);
+    // Every other pair the floor goes first, so that neither half always
+    // follows the other (and finds the caches, the line as the other left them).
+    double figure, floor;
+    if (pair % 2 == 0) {
+      figure = TurnUs(Figure, RunsPerTurn);
+      floor = TurnUs(Floor, RunsPerTurn);
+    } else {
+      floor = TurnUs(Floor, RunsPerTurn);
+      figure = TurnUs(Figure, RunsPerTurn);
+    }
     figures.push_back(figure);
     floors.push_back(floor);
     if (floor > 0.0) ratios.push_back(figure / floor);
