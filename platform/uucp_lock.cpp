@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +28,9 @@ constexpr std::size_t kLockTextMax = 64;
 // Takes a stale lock away and puts ours in its place at most this often in
 // one call, so that two programs replacing each other's files cannot loop.
 constexpr int kTakeAttempts = 3;
+// How long a lock file counts as live while its process is still opening
+// the device (a program writes its lock just before it opens).
+constexpr long kFreshLockMilliseconds = 500;
 
 std::string LockPath(const std::string& DevicePath) { return UucpLockFolder() + "/" + UucpLockName(DevicePath); }
 
@@ -73,6 +78,50 @@ bool IsZombie(pid_t Pid) {
 
 bool IsRunning(pid_t Pid) { return Pid > 0 && (kill(Pid, 0) == 0 || errno == EPERM) && !IsZombie(Pid); }
 
+// The very same device file: a pseudo-terminal or an adapter made anew
+// under an old name has the old number and inode but another change time.
+bool SameDeviceFile(const struct stat& A, const struct stat& B) {
+  return A.st_dev == B.st_dev && A.st_ino == B.st_ino && A.st_rdev == B.st_rdev &&
+         A.st_ctim.tv_sec == B.st_ctim.tv_sec && A.st_ctim.tv_nsec == B.st_ctim.tv_nsec;
+}
+
+// Whether process Pid has Device open, as far as this process can see:
+// true when its descriptors cannot be read (another user's process, or no
+// /proc), false only when none of them is Device.
+bool MayHoldDevice(pid_t Pid, const struct stat& Device) {
+  const std::string Folder = "/proc/" + std::to_string(Pid) + "/fd";
+  DIR* Descriptors = opendir(Folder.c_str());
+  if (!Descriptors) return true;
+  bool Holds = false;
+  while (dirent* Entry = readdir(Descriptors)) {
+    struct stat Open {};
+    if (Entry->d_name[0] != '.' && stat((Folder + "/" + Entry->d_name).c_str(), &Open) == 0 &&
+        SameDeviceFile(Open, Device)) {
+      Holds = true;
+      break;
+    }
+  }
+  closedir(Descriptors);
+  return Holds;
+}
+
+// Whether the lock file at Path, naming Pid, stands for a live hold of
+// DevicePath: its process runs, and has the device open or has only just
+// written the lock (a program writes its lock before it opens the device).
+// A running process that holds no such device left its lock behind when
+// the device went away (an adapter pulled, a pseudo-terminal closed).
+bool IsLiveLock(const std::string& Path, pid_t Pid, const std::string& DevicePath) {
+  if (!IsRunning(Pid)) return false;
+  struct stat Lock {}, Device {};
+  if (stat(Path.c_str(), &Lock) != 0 || stat(DevicePath.c_str(), &Device) != 0) return true;
+  timespec Now {};
+  clock_gettime(CLOCK_REALTIME, &Now);
+  const long long AgeMs = (static_cast<long long>(Now.tv_sec) - Lock.st_mtim.tv_sec) * 1000 +
+                          (Now.tv_nsec - Lock.st_mtim.tv_nsec) / 1000000;
+  if (AgeMs < kFreshLockMilliseconds) return true;
+  return MayHoldDevice(Pid, Device);
+}
+
 // Our lock file's text: the pid in ten characters, right-aligned, and a newline.
 std::string LockText(pid_t Pid) {
   char Text[16];
@@ -103,8 +152,9 @@ std::string UucpLockName(const std::string& DevicePath) {
 }
 
 pid_t LiveUucpLockHolder(const std::string& DevicePath) {
-  const pid_t Pid = PidInLockFile(LockPath(DevicePath));
-  return IsRunning(Pid) ? Pid : 0;
+  const std::string Path = LockPath(DevicePath);
+  const pid_t Pid = PidInLockFile(Path);
+  return Pid != 0 && IsLiveLock(Path, Pid, DevicePath) ? Pid : 0;
 }
 
 TUucpLockResult TakeUucpLock(const std::string& DevicePath, pid_t& Holder) {
@@ -133,7 +183,7 @@ TUucpLockResult TakeUucpLock(const std::string& DevicePath, pid_t& Holder) {
       Result = TUucpLockResult::Taken;
       break;
     }
-    if (IsRunning(Other)) {
+    if (Other != 0 && IsLiveLock(Path, Other, DevicePath)) {
       Holder = Other;
       Result = TUucpLockResult::HeldBy;
       break;

@@ -4,7 +4,10 @@
 // characters and a newline. <name> is formed as minicom forms it: the path
 // after "/dev/" with every '/' made '_' (/dev/pts/5 gives LCK..pts_5), the
 // last part of any other path. A lock whose pid is no running process
-// (gone, or a zombie that nobody has reaped) is stale and is replaced.
+// (gone, or a zombie that nobody has reaped) is stale and is replaced; so is
+// one whose process, as far as /proc lets us see, no longer has the device
+// open (it kept its lock when the device went away, and a new device now has
+// the name) once the lock is more than half a second old.
 // Plain POSIX; no Qt.
 #pragma once
 

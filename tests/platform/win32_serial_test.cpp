@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/time.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -80,27 +82,57 @@ std::string LockFileText(const std::string& device) {
 
 bool LockFolderWritable() { return access(platform::UucpLockFolder().c_str(), W_OK) == 0; }
 
+// Who a lock file names.
+enum class TLock {
+  None,
+  RunningJustWritten,  // a running process that has just written it (pid 1, which always runs)
+  Dead,                // a process that has ended
+  RunningWithoutDevice,  // a running process, long ago, that has no such device open (pid 1)
+  RunningWithDevice,     // a running process, long ago, that has the device open (this test)
+};
+
 struct THolderCase {
   const char* name;
   bool flock;          // the other program keeps a flock (as picocom does)
   bool exclusiveFlag;  // its exclusive flag is set
-  int lockFilePid;     // 0 none, 1 a running process, -1 a dead one
-  bool busy;           // our open is refused
+  TLock lock;
+  bool busy;  // our open is refused
 };
+
+pid_t PidFor(TLock lock) {
+  switch (lock) {
+    case TLock::None: return 0;
+    case TLock::RunningJustWritten:
+    case TLock::RunningWithoutDevice: return 1;
+    case TLock::Dead: return DeadPid();
+    case TLock::RunningWithDevice: return getpid();
+  }
+  return 0;
+}
+
+// Makes the lock file as old as one written a minute ago.
+void AgeLockFile(const std::string& device) {
+  const std::string path = platform::UucpLockFolder() + "/" + platform::UucpLockName(device);
+  const timeval minuteAgo[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+  utimes(path.c_str(), minuteAgo);
+}
 
 TEST_F(Win32SerialTest, APortIsBusyWhileALiveHolderLocksItAndTakenOverWhenTheHolderIsGone) {
   const THolderCase cases[] = {
-      {"a flock", true, false, 0, true},
-      {"a flock and the exclusive flag", true, true, 0, true},
-      {"a lock file of a running process", false, false, 1, true},
-      {"the exclusive flag alone (its holder died)", false, true, 0, false},
-      {"a lock file of a dead process", false, false, -1, false},
-      {"the flag and a dead process's lock file", false, true, -1, false},
+      {"a flock", true, false, TLock::None, true},
+      {"a flock and the exclusive flag", true, true, TLock::None, true},
+      {"a lock file that a running process has just written", false, false, TLock::RunningJustWritten, true},
+      {"a lock file of a running process that has the device open", false, false, TLock::RunningWithDevice, true},
+      {"the exclusive flag alone (its holder died)", false, true, TLock::None, false},
+      {"a lock file of a dead process", false, false, TLock::Dead, false},
+      {"the flag and a dead process's lock file", false, true, TLock::Dead, false},
+      {"an old lock file of a running process without the device (it went away)", false, false,
+       TLock::RunningWithoutDevice, false},
   };
   const std::string device = FBoard.DevicePath();
   for (const THolderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.lockFilePid != 0 && !LockFolderWritable()) continue;
+    if (c.lock != TLock::None && !LockFolderWritable()) continue;
     int other = open(device.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(other, 0);
     if (c.flock) {
@@ -109,14 +141,14 @@ TEST_F(Win32SerialTest, APortIsBusyWhileALiveHolderLocksItAndTakenOverWhenTheHol
     if (c.exclusiveFlag) {
       ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
     }
-    // pid 1 always runs.
-    const pid_t holder = c.lockFilePid > 0 ? 1 : c.lockFilePid < 0 ? DeadPid() : 0;
+    const pid_t holder = PidFor(c.lock);
     if (holder != 0) WriteLockFile(device, holder);
+    if (c.lock == TLock::RunningWithoutDevice || c.lock == TLock::RunningWithDevice) AgeLockFile(device);
     win32::HANDLE handle = OpenPort("COM1");
     if (c.busy) {
       EXPECT_EQ(handle, win32::kInvalidHandle);
       EXPECT_EQ(win32::GetLastError(), static_cast<win32::DWORD>(EBUSY));
-      EXPECT_EQ(platform::LastLockHolder(), c.lockFilePid > 0 ? holder : 0);
+      EXPECT_EQ(platform::LastLockHolder(), holder);
       int exclusive = 0;
       ASSERT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
       EXPECT_EQ(exclusive != 0, c.exclusiveFlag) << "the failed open changed the other program's exclusive use";
