@@ -163,15 +163,18 @@ TEST_F(BoardInstrumentTest, TheStateIsCopiedAndSavedAsDecodeJsonPrintsIt) {
   const BoardRun Decoded = RunBoard({"--decode", CapturePath, "--json"});
   ASSERT_EQ(Decoded.Exit, 1) << "a capture with an error: " << Decoded.Err.toStdString();
   ASSERT_TRUE(Decoded.Out.startsWith("{")) << Decoded.Out.toStdString();
+  // The console ends the line as the system does (CR LF on Windows); the copy
+  // and the file hold the JSON with a newline.
+  const QByteArray Json = QByteArray(Decoded.Out).replace("\r\n", "\n");
 
   QTest::mouseClick(FWindow.findChild<QPushButton*>("copyJson"), Qt::LeftButton);
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), Decoded.Out);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), Json);
   const QString Saved = Folder.filePath("state.json");
   QString Error;
   ASSERT_TRUE(FWindow.SaveStateJson(Saved, Error)) << Error.toStdString();
   QFile Written(Saved);
   ASSERT_TRUE(Written.open(QIODevice::ReadOnly));
-  EXPECT_EQ(Written.readAll(), Decoded.Out);
+  EXPECT_EQ(Written.readAll(), Json);
   EXPECT_FALSE(FWindow.SaveStateJson(Folder.filePath("no/such/folder/state.json"), Error));
   EXPECT_TRUE(Error.contains("state.json")) << Error.toStdString();
 }

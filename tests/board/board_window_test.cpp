@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "board/board_window.h"
+#include "platform/device_name.h"
 #include "tests/board/link_on_pty.h"
 #include "tests/support/decimal_separator.h"
 
@@ -177,7 +178,10 @@ TEST_F(BoardWindowTest, AFileThatCannotBeWrittenIsNamedInTheReason) {
   const QString Path = Folder.filePath("missing/state.vq");
   QString Error;
   EXPECT_FALSE(FWindow.SaveScene(Path, Error));
-  EXPECT_TRUE(Error.contains(QDir::toNativeSeparators(Path))) << Error.toStdString();
+  // The path as messages show a file name: under Wine, C:\users\... reads
+  // C:\x5Cusers\..., since \u would start an escape.
+  const QString Shown = QString::fromStdString(platform::LegibleDevicePath(QDir::toNativeSeparators(Path).toStdString()));
+  EXPECT_TRUE(Error.contains(Shown)) << Error.toStdString();
   EXPECT_FALSE(QFile::exists(Path));
 }
 
