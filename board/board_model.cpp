@@ -31,22 +31,21 @@ std::uint32_t WordAt(std::string_view Payload, std::size_t Index) {
          static_cast<std::uint32_t>(ByteAt(Payload, Index + 3)) << 24;
 }
 
-// "1B": one byte as two upper-case hex digits.
-std::string HexDigits(std::uint8_t Byte) { return HexByte(Byte).substr(2); }
-
 std::string Quote(std::string_view Payload) {
   std::string Text;
   const std::size_t Shown = std::min(Payload.size(), QuotedPayloadBytes);
   for (std::size_t i = 0; i < Shown; ++i) {
     if (i > 0) Text += ' ';
-    Text += HexDigits(ByteAt(Payload, i));
+    text_format::AppendHex(Text, ByteAt(Payload, i), 2);
   }
   if (Payload.size() > Shown) Text += " ...";
   return Text;
 }
 
 std::string Hex16(std::uint16_t Value) {
-  return "0x" + HexDigits(static_cast<std::uint8_t>(Value >> 8)) + HexDigits(static_cast<std::uint8_t>(Value));
+  std::string Text = "0x";
+  text_format::AppendHex(Text, Value, 4);
+  return Text;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "board/stream_decoder.h"
 
+#include "board/text_format.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -41,8 +43,9 @@ std::size_t RunBeforeEscape(std::string_view Bytes) {
 }  // namespace
 
 std::string HexByte(std::uint8_t Byte) {
-  static const char Digits[] = "0123456789ABCDEF";
-  return std::string("0x") + Digits[Byte >> 4] + Digits[Byte & 0x0F];
+  std::string Text = "0x";
+  text_format::AppendHex(Text, Byte, 2);
+  return Text;
 }
 
 TStreamDecoder::TStreamDecoder(TStreamListener& Listener) : FListener(Listener) {}
