@@ -70,6 +70,17 @@ bool CommandsOfArguments(const std::vector<std::string>& Arguments, std::vector<
 
 bool CommandsOfScript(const std::string& Name, std::string_view Text, std::vector<TCommandText>& Commands,
                       std::string& Error) {
+  return ForEachCommandOfScript(
+      Name, Text,
+      [&Commands](TCommandText& Command) {
+        Commands.push_back(std::move(Command));
+        return true;
+      },
+      Error);
+}
+
+bool ForEachCommandOfScript(const std::string& Name, std::string_view Text, const TTakeCommand& Take,
+                            std::string& Error) {
   if (Text.starts_with(kByteOrderMark)) Text.remove_prefix(kByteOrderMark.size());
   std::size_t LineNumber = 0;
   while (!Text.empty()) {
@@ -87,7 +98,10 @@ bool CommandsOfScript(const std::string& Name, std::string_view Text, std::vecto
       Error = Place + ": " + kEmptyCommand;
       return false;
     }
-    for (auto& Group : Groups) Commands.push_back({Place, std::move(Group)});
+    for (auto& Group : Groups) {
+      TCommandText Command{Place, std::move(Group)};
+      if (!Take(Command)) return true;
+    }
   }
   return true;
 }

@@ -8,6 +8,7 @@
 // but the commas.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,3 +27,11 @@ bool CommandsOfArguments(const std::vector<std::string>& Arguments, std::vector<
 // False, Error naming the line, when a comma leaves a command without words.
 bool CommandsOfScript(const std::string& Name, std::string_view Text, std::vector<TCommandText>& Commands,
                       std::string& Error);
+
+// The same, one command at a time, so that a long script is never held as
+// commands: Take gets each command in order and returns false to stop
+// there. False, Error naming the line, at a comma that leaves a command
+// without words (the commands before it were taken).
+using TTakeCommand = std::function<bool(TCommandText& Command)>;
+bool ForEachCommandOfScript(const std::string& Name, std::string_view Text, const TTakeCommand& Take,
+                            std::string& Error);

@@ -159,32 +159,71 @@ bool ReadScript(const std::string& Name, std::istream& In, std::string& Text, st
   return ReadScriptFile(Name, Text, Error);
 }
 
-bool CommandsOfOptions(const TCtlOptions& Options, std::istream& In, std::vector<TCommandText>& Commands,
-                       std::string& Error) {
-  if (!Options.Script) return CommandsOfArguments(Options.CommandWords, Commands, Error);
+// Where the commands come from: the command line's words, or a script's
+// text. The checked script is this and no more: the commands are read from
+// it again, one at a time, when they are printed or sent, so that a long
+// script costs its text and not a list of commands or steps beside it.
+struct TCommandSource {
+  std::vector<TCommandText> Arguments;  // the command line's commands, when there is no script
+  bool Script = false;
+  std::string Name;  // the script as messages call it
   std::string Text;
-  if (!ReadScript(*Options.Script, In, Text, Error)) return false;
-  const std::string Name = *Options.Script == kStandardInput ? kStandardInputName : *Options.Script;
-  return CommandsOfScript(Name, Text, Commands, Error);
+};
+
+bool CommandSourceOfOptions(const TCtlOptions& Options, std::istream& In, TCommandSource& Source,
+                            std::string& Error) {
+  if (!Options.Script) return CommandsOfArguments(Options.CommandWords, Source.Arguments, Error);
+  Source.Script = true;
+  Source.Name = *Options.Script == kStandardInput ? kStandardInputName : *Options.Script;
+  return ReadScript(*Options.Script, In, Source.Text, Error);
+}
+
+bool ForEachCommand(const TCommandSource& Source, const TTakeCommand& Take, std::string& Error) {
+  if (Source.Script) return ForEachCommandOfScript(Source.Name, Source.Text, Take, Error);
+  for (TCommandText Command : Source.Arguments)
+    if (!Take(Command)) break;
+  return true;
 }
 
 // Every command checked, the first kErrorsListed errors reported and the
-// rest counted: the steps, or false.
-bool CheckAll(const std::vector<TCommandText>& Commands, std::vector<TCtlStep>& Steps, std::ostream& Err) {
+// rest counted. True when all are right. A comma out of place is the one
+// error told, as the script cannot be read into commands.
+bool CheckAll(const TCommandSource& Source, std::ostream& Err) {
   std::size_t Errors = 0;
-  for (const TCommandText& Command : Commands) {
-    TCtlStep Step;
-    std::string Error;
-    if (CheckCommand(Command, Step, Error)) {
-      Steps.push_back(std::move(Step));
-    } else if (++Errors <= kErrorsListed) {
-      Err << kProgramName << ": " << Error << '\n';
-    }
+  std::vector<std::string> Listed;
+  std::string Error;
+  const bool Read = ForEachCommand(
+      Source,
+      [&](TCommandText& Command) {
+        TCtlStep Step;
+        std::string Why;
+        if (!CheckCommand(Command, Step, Why) && ++Errors <= kErrorsListed) Listed.push_back(std::move(Why));
+        return true;
+      },
+      Error);
+  if (!Read) {
+    Err << kProgramName << ": " << Error << '\n';
+    return false;
   }
+  for (const std::string& Each : Listed) Err << kProgramName << ": " << Each << '\n';
   if (Errors > kErrorsListed)
     Err << kProgramName << ": " << Errors - kErrorsListed << " more wrong "
         << (Errors - kErrorsListed == 1 ? "command" : "commands") << " not listed\n";
   return Errors == 0;
+}
+
+// The steps of a source whose every command is right.
+TStepSource StepsOf(const TCommandSource& Source) {
+  return [&Source](const TStepVisitor& Visit) {
+    std::string Unused;
+    ForEachCommand(
+        Source,
+        [&](TCommandText& Command) {
+          TCtlStep Step;
+          return CheckCommand(Command, Step, Unused) && Visit(Step);
+        },
+        Unused);
+  };
 }
 
 }  // namespace
@@ -205,8 +244,8 @@ int RunVelquorCtl(const std::vector<std::string>& Arguments, std::istream& In, s
     Out << kProgramName << ' ' << VELQUOR_VERSION << '\n';
     return kCtlExitSent;
   }
-  std::vector<TCommandText> Commands;
-  const bool Read = CommandsOfOptions(Options, In, Commands, Error);
+  TCommandSource Source;
+  const bool Read = CommandSourceOfOptions(Options, In, Source, Error);
   // A stop while the script was still coming ends the run with nothing sent.
   if (platform::StopSignal() != 0) {
     Err << kProgramName << ": stopped by signal " << platform::StopSignal() << " before anything was sent.\n";
@@ -216,8 +255,8 @@ int RunVelquorCtl(const std::vector<std::string>& Arguments, std::istream& In, s
     Err << kProgramName << ": " << Error << '\n';
     return kCtlExitBadCommand;
   }
-  std::vector<TCtlStep> Steps;
-  if (!CheckAll(Commands, Steps, Err)) return kCtlExitBadCommand;
+  if (!CheckAll(Source, Err)) return kCtlExitBadCommand;
+  const TStepSource Steps = StepsOf(Source);
   if (Options.Hex) {
     PrintStepsAsHex(Steps, Options.Address, Out);
     return kCtlExitSent;

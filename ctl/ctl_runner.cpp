@@ -14,37 +14,42 @@ namespace {
 
 constexpr const char* kProgramName = "velquor_ctl";
 
-// What a stop says: where the run ended, by the last command that went out
-// among the first Done steps, which does not depend on whether the signal came
-// during that command's write or the wait after it.
-std::string StopMessage(const std::vector<TCtlStep>& Steps, std::size_t Done) {
+// The last command that went out, for the message of a stop.
+struct TLastSent {
+  std::string Place;
+  std::string Text;
+};
+
+// What a stop says: where the run ended, by the last command that went out,
+// which does not depend on whether the signal came during that command's
+// write or the wait after it.
+std::string StopMessage(const TLastSent& Last) {
   std::string Text = std::string(kProgramName) + ": stopped by signal " + std::to_string(platform::StopSignal());
-  for (std::size_t Step = Done; Step-- > 0;) {
-    const TCtlStep& Last = Steps[Step];
-    if (Last.Frames) return Text + " after " + Last.Place + " (" + Last.Text + "); nothing after it was sent.\n";
-  }
-  return Text + " before anything was sent.\n";
+  if (Last.Place.empty()) return Text + " before anything was sent.\n";
+  return Text + " after " + Last.Place + " (" + Last.Text + "); nothing after it was sent.\n";
 }
 
 }  // namespace
 
-void PrintStepsAsHex(const std::vector<TCtlStep>& Steps, std::uint8_t Address, std::ostream& Out) {
+void PrintStepsAsHex(const TStepSource& Steps, std::uint8_t Address, std::ostream& Out) {
   TFPGACOMBase ComBase;
   std::string Bytes;
   ComBase.SetRawWriter([&Bytes](const std::string& Data) { Bytes += Data; });
   TFPGAVelquor Processor(&ComBase);
   Processor.SetAddress(Address);
-  for (const TCtlStep& Step : Steps) {
+  Steps([&](const TCtlStep& Step) {
     Bytes.clear();
     if (Step.Frames) Step.Frames(Processor);
     Out << HexOfBytes(Bytes) << '\n';
-  }
+    // An output that fails stops the printing; the caller tells it.
+    return Out.good();
+  });
 }
 
-int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, const TPortChoice& Port,
-                   std::ostream& Err) {
+int RunStepsOnPort(const TStepSource& Steps, std::uint8_t Address, const TPortChoice& Port, std::ostream& Err) {
+  TLastSent Last;
   if (platform::StopSignal() != 0) {
-    Err << StopMessage(Steps, 0);
+    Err << StopMessage(Last);
     return kCtlExitStoppedBase + platform::StopSignal();
   }
   TFPGACOMBase ComBase;
@@ -59,25 +64,32 @@ int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, con
   }
   TFPGAVelquor Processor(&ComBase);
   Processor.SetAddress(Address);
-  for (std::size_t Sent = 0; Sent < Steps.size(); ++Sent) {
-    const TCtlStep& Step = Steps[Sent];
+  int Status = kCtlExitSent;
+  Steps([&](const TCtlStep& Step) {
     if (platform::StopSignal() != 0) {
-      Err << StopMessage(Steps, Sent);
-      return kCtlExitStoppedBase + platform::StopSignal();
+      Err << StopMessage(Last);
+      Status = kCtlExitStoppedBase + platform::StopSignal();
+      return false;
     }
-    if (Step.Frames) Step.Frames(Processor);
+    if (Step.Frames) {
+      Step.Frames(Processor);
+      Last = {Step.Place, Step.Text};
+    }
     if (ComBase.WriteFailed()) {
       const unsigned long Reason = ComBase.WriteFailure();
       Err << kProgramName << ": " << Step.Place << " (" << Step.Text << ") did not go out in full. "
           << (ByNumber ? platform::DescribeLostPort(Port.Number, Reason)
                        : platform::DescribeLostDevice(Port.Device, Reason))
           << " Nothing after it was sent.\n";
-      return kCtlExitWriteFailed;
+      Status = kCtlExitWriteFailed;
+      return false;
     }
     if (!platform::SleepUnlessStopped(static_cast<int>(Step.Pause.count()))) {
-      Err << StopMessage(Steps, Sent + 1);
-      return kCtlExitStoppedBase + platform::StopSignal();
+      Err << StopMessage(Last);
+      Status = kCtlExitStoppedBase + platform::StopSignal();
+      return false;
     }
-  }
-  return kCtlExitSent;
+    return true;
+  });
+  return Status;
 }

@@ -6,15 +6,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
-#include <vector>
 
 #include "ctl/command_table.h"
 #include "ctl/port_choice.h"
 
+// The checked steps, made one at a time so that a long script is never
+// held as steps: a step source hands each step in order to Visit, until
+// Visit returns false.
+using TStepVisitor = std::function<bool(const TCtlStep& Step)>;
+using TStepSource = std::function<void(const TStepVisitor& Visit)>;
+
 // One line a step on Out: the bytes it sends as hex (an empty line for a
 // step that sends nothing). No port is opened and nothing waits.
-void PrintStepsAsHex(const std::vector<TCtlStep>& Steps, std::uint8_t Address, std::ostream& Out);
+void PrintStepsAsHex(const TStepSource& Steps, std::uint8_t Address, std::ostream& Out);
 
 // Opens Port (a number of the port table or a device) exclusively at the
 // link's 115200 8N1, sends the steps in order with their pauses, and closes it. kCtlExitSent when all went out;
@@ -26,5 +32,4 @@ void PrintStepsAsHex(const std::vector<TCtlStep>& Steps, std::uint8_t Address, s
 // A stop signal (platform/stop_signals.h) ends the run after the current
 // command or within a wait: kCtlExitStoppedBase + the signal, on Err the
 // last command that went out ("after command 1 (mute on)").
-int RunStepsOnPort(const std::vector<TCtlStep>& Steps, std::uint8_t Address, const TPortChoice& Port,
-                   std::ostream& Err);
+int RunStepsOnPort(const TStepSource& Steps, std::uint8_t Address, const TPortChoice& Port, std::ostream& Err);
