@@ -18,9 +18,12 @@
 #include <unistd.h>
 
 #include "tests/board/board_process.h"
+#include "platform/uucp_lock.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/terminal_settings.h"
 
 using namespace velquor::test;
+
 
 namespace {
 
@@ -239,6 +242,31 @@ TEST_F(TapTest, ADeviceThatRefusesTheSettingsIsLeftAsItWas) {
   Locked = termios{};
   ioctl(Line, TIOCSLCKTRMIOS, &Locked);
   close(Line);
+}
+
+TEST(TapStop, EachStopSignalEndsTheTapAsAClosedWindowDoes) {
+  for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(Signal);
+    PseudoTerminal RealBoard;
+    const termios Before = TerminalSettings(RealBoard.DeviceFd());
+    QProcess Board;
+    QByteArray Seen;
+    ASSERT_TRUE(StartBoard(Board, {"--tap", QString::fromStdString(RealBoard.DevicePath())}));
+    ASSERT_TRUE(WaitForOutput(Board, Seen, "\n")) << Board.readAllStandardError().toStdString();
+    EXPECT_EQ(platform::LiveUucpLockHolder(RealBoard.DevicePath()), Board.processId()) << "the tap holds no lock file";
+    ASSERT_EQ(kill(static_cast<pid_t>(Board.processId()), Signal), 0);
+    ASSERT_TRUE(Board.waitForFinished(10000));
+    EXPECT_EQ(Board.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Board.exitCode(), 128 + Signal);
+    EXPECT_TRUE(SameTerminalSettings(TerminalSettings(RealBoard.DeviceFd()), Before))
+        << "the device did not get its settings back";
+    int Exclusive = 1;
+    ASSERT_EQ(ioctl(RealBoard.DeviceFd(), TIOCGEXCL, &Exclusive), 0);
+    EXPECT_EQ(Exclusive, 0) << "the exclusive flag stayed";
+    EXPECT_NE(access((platform::UucpLockFolder() + "/" + platform::UucpLockName(RealBoard.DevicePath())).c_str(), F_OK),
+              0)
+        << "the lock file stayed";
+  }
 }
 
 }  // namespace
