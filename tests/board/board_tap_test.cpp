@@ -24,7 +24,6 @@
 
 using namespace velquor::test;
 
-
 namespace {
 
 constexpr std::size_t FloodBytes = 10 * 1024 * 1024;
