@@ -80,11 +80,7 @@ struct TBoardModel::TCommandEffect {
         Text += ')';
         return;
       case TKind::Coefficient:
-        Text += "coefficient ";
-        AppendDecimal(Text, static_cast<std::uint64_t>(Index));
-        Text += " (";
-        Text += board_roles::CoefficientRole(Index);
-        Text += ") := ";
+        AppendCoefficientTarget(Text);
         AppendSigned(Text, Value);
         Text += " (";
         board_roles::AppendHex32(Text, static_cast<std::uint32_t>(Value));
@@ -99,13 +95,19 @@ struct TBoardModel::TCommandEffect {
         Text += Hex16(Start);
         return;
       case TKind::UnknownValue:
-        Text += "coefficient ";
-        AppendDecimal(Text, static_cast<std::uint64_t>(Index));
-        Text += " (";
-        Text += board_roles::CoefficientRole(Index);
-        Text += ") := the value held at 0x2000, never written since the board started (not known here)";
+        AppendCoefficientTarget(Text);
+        Text += "the value held at 0x2000, never written since the board started (not known here)";
         return;
     }
+  }
+
+  // "coefficient 3 (channel 4 gain) := ".
+  void AppendCoefficientTarget(std::string& Text) const {
+    Text += "coefficient ";
+    text_format::AppendDecimal(Text, static_cast<std::uint64_t>(Index));
+    Text += " (";
+    Text += board_roles::CoefficientRole(Index);
+    Text += ") := ";
   }
 
   std::string WarningText() const {

@@ -19,6 +19,22 @@ void AppendOffset(std::string& Text, std::uint64_t Offset) {
   text_format::AppendZeroPadded(Text, Offset, OffsetDigits);
 }
 
+// "@000012" and Kind (" error: ") before the note's message.
+void AppendNoteLine(std::string& Text, const TBoardError& Note, const char* Kind) {
+  AppendOffset(Text, Note.Offset);
+  Text += Kind;
+  Text += Note.Message;
+}
+
+// "errors: 3" and a line for each note kept, then how many were not kept.
+void AppendNotes(std::string& Text, const char* Title, std::uint64_t Count, const std::vector<TBoardError>& Kept,
+                 std::string (*Line)(const TBoardError&)) {
+  Text += Title;
+  Text += ": " + std::to_string(Count) + "\n";
+  for (const TBoardError& Note : Kept) Text += "  " + Line(Note) + "\n";
+  if (Count > Kept.size()) Text += "  (" + std::to_string(Count - Kept.size()) + " more not kept)\n";
+}
+
 std::string CoefficientLine(int Index, std::int32_t Value) {
   std::string Text = "  ";
   text_format::AppendRightAligned(Text, Index, IndexWidth);
@@ -83,11 +99,7 @@ std::string ErrorLine(const TBoardError& Error) {
   return Line;
 }
 
-void AppendErrorLine(std::string& Text, const TBoardError& Error) {
-  AppendOffset(Text, Error.Offset);
-  Text += " error: ";
-  Text += Error.Message;
-}
+void AppendErrorLine(std::string& Text, const TBoardError& Error) { AppendNoteLine(Text, Error, " error: "); }
 
 std::string WarningLine(const TBoardError& Warning) {
   std::string Line;
@@ -95,11 +107,7 @@ std::string WarningLine(const TBoardError& Warning) {
   return Line;
 }
 
-void AppendWarningLine(std::string& Text, const TBoardError& Warning) {
-  AppendOffset(Text, Warning.Offset);
-  Text += " warning: ";
-  Text += Warning.Message;
-}
+void AppendWarningLine(std::string& Text, const TBoardError& Warning) { AppendNoteLine(Text, Warning, " warning: "); }
 
 std::string StateReport(const TBoardState& State) {
   std::string Text = "address: ";
@@ -118,16 +126,8 @@ std::string StateReport(const TBoardState& State) {
           " codec";
   if (State.IgnoredFrames > 0) Text += ", " + std::to_string(State.IgnoredFrames) + " for another device (ignored)";
   Text += "\n";
-  Text += "errors: " + std::to_string(State.ErrorCount) + "\n";
-  for (const TBoardError& Error : State.Errors) Text += "  " + ErrorLine(Error) + "\n";
-  if (State.ErrorCount > State.Errors.size())
-    Text += "  (" + std::to_string(State.ErrorCount - State.Errors.size()) + " more not kept)\n";
-  if (State.WarningCount > 0) {
-    Text += "warnings: " + std::to_string(State.WarningCount) + "\n";
-    for (const TBoardError& Warning : State.Warnings) Text += "  " + WarningLine(Warning) + "\n";
-    if (State.WarningCount > State.Warnings.size())
-      Text += "  (" + std::to_string(State.WarningCount - State.Warnings.size()) + " more not kept)\n";
-  }
+  AppendNotes(Text, "errors", State.ErrorCount, State.Errors, ErrorLine);
+  if (State.WarningCount > 0) AppendNotes(Text, "warnings", State.WarningCount, State.Warnings, WarningLine);
   return Text;
 }
 
