@@ -281,11 +281,8 @@ void TBoardWindow::SaveSceneAs() {
 }
 
 QSize TBoardWindow::OpeningSize() const {
-  // What the content wants beside the scroll bar, and the buttons above it.
-  const QSize Content = FScroll->widget()->sizeHint() + QSize(FScroll->verticalScrollBar()->sizeHint().width(), 0);
-  const QSize Wanted = Content + QSize(0, FPause->sizeHint().height()) +
-                       QSize(layout()->contentsMargins().left() + layout()->contentsMargins().right(),
-                             layout()->contentsMargins().top() + layout()->contentsMargins().bottom() + 2 * layout()->spacing());
+  // Wide enough for the tables' texts side by side, tall enough for most rows.
+  const QSize Wanted(PreferredWidth, PreferredHeight);
   const QScreen* Screen = screen();
   if (!Screen) return Wanted;
   // Room for a title bar and borders, which are not the window's own size.

@@ -45,6 +45,9 @@ public:
   // The rates are sampled this often, so that they fall to zero when the line
   // goes quiet.
   static constexpr int RateSampleMs = 250;
+  // The size the window would like to open at, where the screen has room.
+  static constexpr int PreferredWidth = 1000;
+  static constexpr int PreferredHeight = 900;
   // A monotonic millisecond clock; tests give their own.
   using TClock = std::function<std::int64_t()>;
 
@@ -73,8 +76,8 @@ public:
   // Samples the totals for the rates and shows them.
   void SampleRate();
   void SetClock(TClock Clock) { FClock = std::move(Clock); }
-  // The size the window opens at: what it wants, within the free area of
-  // its screen (the frame included where the platform tells it).
+  // The size the window opens at: the preferred size, within the free area
+  // of its screen less room for the window manager's frame.
   QSize OpeningSize() const;
   // Shows it shortly: many calls within RefreshDelayMs make one refresh.
   void ScheduleRefresh();
