@@ -1,5 +1,7 @@
 #include "platform/device_name.h"
 
+#include <cctype>
+
 namespace platform {
 
 namespace {
@@ -65,14 +67,30 @@ struct TCharacter {
   enum class TShown { AsItIs, Bytes, CodePoint } Shown;
 };
 
+// Whether Text starts with Count hexadecimal digits.
+bool StartsWithHexDigits(std::string_view Text, std::size_t Count) {
+  if (Text.size() < Count) return false;
+  for (std::size_t i = 0; i < Count; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(Text[i]))) return false;
+  return true;
+}
+
+// Whether a backslash at the start of Text reads as one of our escapes:
+// \xHH or \uHHHH. "C:\users" and "C:\xilinx" do not.
+bool ReadsAsAnEscape(std::string_view Text) {
+  if (Text.size() < 2) return false;
+  if (Text[1] == 'x') return StartsWithHexDigits(Text.substr(2), 2);
+  if (Text[1] == 'u') return StartsWithHexDigits(Text.substr(2), 4);
+  return false;
+}
+
 TCharacter CharacterAt(std::string_view Text) {
   const auto byte = static_cast<unsigned char>(Text[0]);
   const std::size_t length = Utf8SequenceAt(Text);
   if (length == 0 || byte < kFirstPrintable || byte == kDelete) return {1, TCharacter::TShown::Bytes};
   if (byte == '\\') {
     // Shown as it is unless it would read as the start of an escape.
-    const bool startsAnEscape = Text.size() > 1 && (Text[1] == 'x' || Text[1] == 'u');
-    return {1, startsAnEscape ? TCharacter::TShown::Bytes : TCharacter::TShown::AsItIs};
+    return {1, ReadsAsAnEscape(Text) ? TCharacter::TShown::Bytes : TCharacter::TShown::AsItIs};
   }
   const char32_t code = CodePoint(Text.substr(0, length));
   if (IsC1Control(code)) return {length, TCharacter::TShown::Bytes};

@@ -6,8 +6,9 @@
 // each character that would reorder or break the rest of the line (the
 // bidirectional marks, embeddings, overrides and isolates, the line and
 // paragraph separators) shows as \uHHHH; a backslash shows as \x5C only where
-// it would otherwise start such an escape (before 'x' or 'u'), so that
-// "C:\scripts\bring-up.vq" reads as written. A text longer than its limit
+// it would otherwise read as such an escape (before 'x' and two hexadecimal
+// digits, or 'u' and four), so that Windows paths ("C:\scripts\bring-up.vq",
+// "C:\users\me", "C:\xilinx") read as written. A text longer than its limit
 // keeps its beginning and its end with "…" between them. Only for showing:
 // the device or file is always opened by the bytes as given. Pure functions,
 // time in proportion to the text and no copy of it beyond the result.

@@ -49,7 +49,8 @@ const TLegibleCase kLegibleCases[] = {
     {"a line separator", "a\xE2\x80\xA8" "b", "a\\u2028b"},
     {"Hebrew letters stay", "/dev/\xD7\xA9\xD7\x9C", "/dev/\xD7\xA9\xD7\x9C"},
     {"a Windows path as written", "C:\\scripts\\bring-up.vq", "C:\\scripts\\bring-up.vq"},
-    {"a backslash that would read as an escape", "C:\\xfiles\\u2", "C:\\x5Cxfiles\\x5Cu2"},
+    {"a Windows user's folder and tools as written", "C:\\users\\me\\xilinx\\u2\\x1", "C:\\users\\me\\xilinx\\u2\\x1"},
+    {"a backslash that would read as an escape", "C:\\x41\\u200E\\xfe", "C:\\x5Cx41\\x5Cu200E\\x5Cxfe"},
     {"a backslash at the end", "C:\\", "C:\\"},
 };
 
