@@ -42,4 +42,15 @@ TBoardState DecodedByBoard(std::string_view Bytes) {
   return board.State();
 }
 
+bool ReadMixerReport(velquor::test::TChildProcess& Mixer, std::map<std::string, std::string>& Report,
+                     int TimeoutMs) {
+  std::string Line;
+  while (Mixer.ReadLine(Line, TimeoutMs)) {
+    if (Line == "ready") return true;
+    const auto Space = Line.find(' ');
+    Report[Line.substr(0, Space)] = Space == std::string::npos ? "" : Line.substr(Space + 1);
+  }
+  return false;
+}
+
 }  // namespace velquor::faults

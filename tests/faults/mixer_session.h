@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "board/board_model.h"
 #include "tests/support/startup_answerer.h"
 #include "tests/support/port_table_env.h"
+#include "tests/support/program_run.h"
 
 namespace velquor::faults {
 
@@ -58,5 +60,11 @@ private:
 
 // What the virtual board holds after receiving Bytes.
 TBoardState DecodedByBoard(std::string_view Bytes);
+
+// The start-up report of a velquor_fault_mixer process ("listed", "message",
+// "open" and their values), read up to its "ready" line; false when that
+// did not come within TimeoutMs for a line.
+bool ReadMixerReport(velquor::test::TChildProcess& Mixer, std::map<std::string, std::string>& Report,
+                     int TimeoutMs);
 
 }  // namespace velquor::faults

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/uucp_lock.h"
+#include "tests/faults/mixer_session.h"
 #include "tests/board/board_process.h"
 #include "tests/ctl/ctl_process.h"
 #include "tests/support/program_run.h"
@@ -115,11 +116,7 @@ TOurAttempt TapAttempt(const std::string& Device) {
 TOurAttempt MixerAttempt(const std::string& Device) {
   TChildProcess Mixer(VELQUOR_FAULT_MIXER, {{"VELQUOR_SERIAL_PORTS", Device}, {"QT_QPA_PLATFORM", "offscreen"}});
   std::map<std::string, std::string> Report;
-  std::string Line;
-  while (Mixer.ReadLine(Line, kHoldMs) && Line != "ready") {
-    const auto Space = Line.find(' ');
-    Report[Line.substr(0, Space)] = Space == std::string::npos ? "" : Line.substr(Space + 1);
-  }
+  EXPECT_TRUE(velquor::faults::ReadMixerReport(Mixer, Report, kHoldMs)) << "the mixer did not report its start-up";
   Mixer.WriteLine("quit");
   Mixer.Wait(kHoldMs);
   return {Report["open"] == "0" && Report["listed"].empty(), Report["message"]};

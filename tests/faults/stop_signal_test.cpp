@@ -148,11 +148,7 @@ protected:
   // A mixer on the board's device, its start-up report read.
   std::unique_ptr<TChildProcess> StartMixer(std::map<std::string, std::string>& Report) {
     auto Mixer = StartUnprivileged(VELQUOR_FAULT_MIXER, {}, {{"VELQUOR_SERIAL_PORTS", Device}}, Home);
-    std::string Line;
-    while (Mixer->ReadLine(Line, kReplyMs) && Line != "ready") {
-      const auto Space = Line.find(' ');
-      Report[Line.substr(0, Space)] = Space == std::string::npos ? "" : Line.substr(Space + 1);
-    }
+    EXPECT_TRUE(ReadMixerReport(*Mixer, Report, kReplyMs)) << "the mixer did not report its start-up";
     return Mixer;
   }
   // Sends the case's signal to Program and checks how it ended; then waits
