@@ -1,0 +1,268 @@
+#include "midi/midi_port.h"
+
+#include <algorithm>
+
+#if VELQUOR_HAVE_RTMIDI
+#include <RtMidi.h>
+#endif
+
+namespace {
+
+struct TApiName {
+  TMidiApi Api;
+  const char* Name;
+};
+constexpr TApiName kApiNames[] = {{TMidiApi::Alsa, "alsa"}, {TMidiApi::Jack, "jack"}, {TMidiApi::Windows, "windows"}};
+
+constexpr const char* kNoRtMidi = "this build of the mixer has no MIDI";
+constexpr std::size_t kMessageSize = 3;
+
+#if VELQUOR_HAVE_RTMIDI
+RtMidi::Api RtApi(TMidiApi Api) {
+  switch (Api) {
+    case TMidiApi::Alsa:
+      return RtMidi::LINUX_ALSA;
+    case TMidiApi::Jack:
+      return RtMidi::UNIX_JACK;
+    case TMidiApi::Windows:
+      return RtMidi::WINDOWS_MM;
+  }
+  return RtMidi::RTMIDI_DUMMY;
+}
+
+// Warnings and errors that RtMidi reports instead of throwing, kept for the
+// caller (the last one is the reason).
+void KeepError(RtMidiError::Type, const std::string& Text, void* UserData) {
+  *static_cast<std::string*>(UserData) = Text;
+}
+
+std::vector<std::string> Names(RtMidi& Midi) {
+  std::vector<std::string> names;
+  const unsigned int count = Midi.getPortCount();
+  for (unsigned int index = 0; index < count; ++index) names.push_back(Midi.getPortName(index));
+  return names;
+}
+
+bool Compiled(TMidiApi Api) {
+  std::vector<RtMidi::Api> apis;
+  RtMidi::getCompiledApi(apis);
+  for (RtMidi::Api api : apis)
+    if (api == RtApi(Api)) return true;
+  return false;
+}
+
+// Opens the first port of Midi whose name contains Fragment; PortName := its name.
+bool OpenNamed(RtMidi& Midi, const std::string& Fragment, std::string& PortName, std::string& Error,
+               const char* Direction) {
+  const std::vector<std::string> names = Names(Midi);
+  const std::optional<std::size_t> index = FindMidiPort(names, Fragment);
+  if (!index) {
+    Error = std::string("no MIDI ") + Direction + " port's name contains \"" + Fragment + "\"" +
+            (Error.empty() ? "" : " (" + Error + ")");
+    return false;
+  }
+  Error.clear();
+  Midi.openPort(static_cast<unsigned int>(*index), Direction);
+  if (!Midi.isPortOpen()) {
+    if (Error.empty()) Error = "the MIDI port \"" + names[*index] + "\" could not be opened";
+    return false;
+  }
+  PortName = names[*index];
+  return true;
+}
+#endif
+
+}  // namespace
+
+const char* MidiApiName(TMidiApi Api) {
+  for (const auto& entry : kApiNames)
+    if (entry.Api == Api) return entry.Name;
+  return "";
+}
+
+std::optional<TMidiApi> MidiApiOfName(const std::string& Name) {
+  for (const auto& entry : kApiNames)
+    if (Name == entry.Name) return entry.Api;
+  return std::nullopt;
+}
+
+std::vector<TMidiApi> MidiApis() {
+  std::vector<TMidiApi> apis;
+#if VELQUOR_HAVE_RTMIDI
+  for (const auto& entry : kApiNames)
+    if (Compiled(entry.Api)) apis.push_back(entry.Api);
+#endif
+  return apis;
+}
+
+std::optional<std::size_t> FindMidiPort(const std::vector<std::string>& Names, const std::string& Fragment) {
+  for (std::size_t index = 0; index < Names.size(); ++index)
+    if (Names[index].find(Fragment) != std::string::npos) return index;
+  return std::nullopt;
+}
+
+#if VELQUOR_HAVE_RTMIDI
+
+TMidiPortNames ListMidiPorts(TMidiApi Api) {
+  TMidiPortNames ports;
+  try {
+    RtMidiIn in(RtApi(Api), kMidiClientName);
+    in.setErrorCallback(&KeepError, &ports.Error);
+    ports.Inputs = Names(in);
+    RtMidiOut out(RtApi(Api), kMidiClientName);
+    out.setErrorCallback(&KeepError, &ports.Error);
+    ports.Outputs = Names(out);
+  } catch (const RtMidiError& error) {
+    ports = TMidiPortNames{};
+    ports.Error = error.getMessage();
+  }
+  return ports;
+}
+
+struct TMidiInPort::TState {
+  std::unique_ptr<RtMidiIn> Midi;
+  TReceive Receive;
+  std::string Error;
+  static void Deliver(double, std::vector<unsigned char>* Message, void* UserData) {
+    auto* state = static_cast<TState*>(UserData);
+    if (Message && !Message->empty()) state->Receive(Message->data(), Message->size());
+  }
+};
+
+TMidiInPort::TMidiInPort() = default;
+TMidiInPort::~TMidiInPort() { Close(); }
+
+bool TMidiInPort::Open(TMidiApi Api, const std::string& Fragment, TReceive Receive, std::string& Error) {
+  Close();
+  auto state = std::make_unique<TState>();
+  state->Receive = std::move(Receive);
+  try {
+    state->Midi = std::make_unique<RtMidiIn>(RtApi(Api), kMidiClientName);
+    state->Midi->setErrorCallback(&KeepError, &state->Error);
+    state->Midi->setCallback(&TState::Deliver, state.get());
+    // Sysex, timing and active sensing mean nothing to the mixer.
+    state->Midi->ignoreTypes(true, true, true);
+    if (!OpenNamed(*state->Midi, Fragment, FPortName, state->Error, "input")) {
+      Error = state->Error;
+      return false;
+    }
+  } catch (const RtMidiError& error) {
+    Error = error.getMessage();
+    return false;
+  }
+  FState = std::move(state);
+  return true;
+}
+
+void TMidiInPort::Close() {
+  if (FState && FState->Midi) {
+    try {
+      FState->Midi->closePort();
+    } catch (const RtMidiError&) {
+    }
+  }
+  FState.reset();
+  FPortName.clear();
+}
+
+bool TMidiInPort::IsOpen() const { return FState != nullptr; }
+
+bool TMidiInPort::StillThere() {
+  if (!FState) return false;
+  try {
+    const std::vector<std::string> names = Names(*FState->Midi);
+    return std::find(names.begin(), names.end(), FPortName) != names.end();
+  } catch (const RtMidiError&) {
+    return false;
+  }
+}
+
+struct TMidiOutPort::TState {
+  std::unique_ptr<RtMidiOut> Midi;
+  std::string Error;
+};
+
+TMidiOutPort::TMidiOutPort() = default;
+TMidiOutPort::~TMidiOutPort() { Close(); }
+
+bool TMidiOutPort::Open(TMidiApi Api, const std::string& Fragment, std::string& Error) {
+  Close();
+  auto state = std::make_unique<TState>();
+  try {
+    state->Midi = std::make_unique<RtMidiOut>(RtApi(Api), kMidiClientName);
+    state->Midi->setErrorCallback(&KeepError, &state->Error);
+    if (!OpenNamed(*state->Midi, Fragment, FPortName, state->Error, "output")) {
+      Error = state->Error;
+      return false;
+    }
+  } catch (const RtMidiError& error) {
+    Error = error.getMessage();
+    return false;
+  }
+  FState = std::move(state);
+  return true;
+}
+
+void TMidiOutPort::Close() {
+  if (FState && FState->Midi) {
+    try {
+      FState->Midi->closePort();
+    } catch (const RtMidiError&) {
+    }
+  }
+  FState.reset();
+  FPortName.clear();
+}
+
+bool TMidiOutPort::IsOpen() const { return FState != nullptr; }
+
+bool TMidiOutPort::StillThere() {
+  if (!FState) return false;
+  try {
+    const std::vector<std::string> names = Names(*FState->Midi);
+    return std::find(names.begin(), names.end(), FPortName) != names.end();
+  } catch (const RtMidiError&) {
+    return false;
+  }
+}
+
+bool TMidiOutPort::Send(const std::string& Bytes) {
+  if (!FState) return false;
+  FState->Error.clear();
+  try {
+    for (std::size_t at = 0; at + kMessageSize <= Bytes.size(); at += kMessageSize)
+      FState->Midi->sendMessage(reinterpret_cast<const unsigned char*>(Bytes.data() + at), kMessageSize);
+  } catch (const RtMidiError&) {
+    return false;
+  }
+  return FState->Error.empty();
+}
+
+#else  // no RtMidi in this build
+
+TMidiPortNames ListMidiPorts(TMidiApi) { return TMidiPortNames{{}, {}, kNoRtMidi}; }
+
+struct TMidiInPort::TState {};
+TMidiInPort::TMidiInPort() = default;
+TMidiInPort::~TMidiInPort() = default;
+bool TMidiInPort::Open(TMidiApi, const std::string&, TReceive, std::string& Error) {
+  Error = kNoRtMidi;
+  return false;
+}
+void TMidiInPort::Close() {}
+bool TMidiInPort::IsOpen() const { return false; }
+bool TMidiInPort::StillThere() { return false; }
+
+struct TMidiOutPort::TState {};
+TMidiOutPort::TMidiOutPort() = default;
+TMidiOutPort::~TMidiOutPort() = default;
+bool TMidiOutPort::Open(TMidiApi, const std::string&, std::string& Error) {
+  Error = kNoRtMidi;
+  return false;
+}
+void TMidiOutPort::Close() {}
+bool TMidiOutPort::IsOpen() const { return false; }
+bool TMidiOutPort::StillThere() { return false; }
+bool TMidiOutPort::Send(const std::string&) { return false; }
+
+#endif

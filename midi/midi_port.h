@@ -1,0 +1,80 @@
+// The MIDI ports of the system, through RtMidi with its API always chosen
+// explicitly: the ALSA sequencer or JACK on Linux, the multimedia ports on
+// Windows (RtMidi's default API throws when the ALSA sequencer is missing and
+// never tries JACK). Every RtMidi error, thrown or reported, becomes a false
+// result with the reason in words; nothing here throws. A port is named by a
+// fragment: the first port whose name contains it. An input delivers each
+// message on RtMidi's own thread (the caller hands it on); an output sends
+// on the caller's thread. In a build without RtMidi there are no APIs and
+// every open fails saying so.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TMidiApi { Alsa, Jack, Windows };
+
+// "alsa", "jack", "windows", and back.
+const char* MidiApiName(TMidiApi Api);
+std::optional<TMidiApi> MidiApiOfName(const std::string& Name);
+// The APIs of this build (Linux: ALSA, JACK; Windows: Windows), the first the default.
+std::vector<TMidiApi> MidiApis();
+
+struct TMidiPortNames {
+  std::vector<std::string> Inputs;
+  std::vector<std::string> Outputs;
+  std::string Error;  // why the API could not be asked (no ALSA sequencer, no JACK server)
+};
+// The ports that Api offers now. Error set and the lists empty when the API
+// cannot be reached.
+TMidiPortNames ListMidiPorts(TMidiApi Api);
+// The index of the first of Names that contains Fragment.
+std::optional<std::size_t> FindMidiPort(const std::vector<std::string>& Names, const std::string& Fragment);
+
+// The client name that the mixer's ports carry in the API's graph.
+constexpr const char* kMidiClientName = "Velquor Mixer Demo";
+
+class TMidiInPort {
+public:
+  // Called on RtMidi's thread, once per message.
+  using TReceive = std::function<void(const unsigned char* Data, std::size_t Size)>;
+  TMidiInPort();
+  ~TMidiInPort();
+  // Connects to the first input port of Api whose name contains Fragment.
+  // False with Error, closed, when the API cannot be reached or no port
+  // matches. Receive must stay callable until Close or destruction.
+  bool Open(TMidiApi Api, const std::string& Fragment, TReceive Receive, std::string& Error);
+  void Close();
+  bool IsOpen() const;
+  // The full name of the port connected to.
+  const std::string& PortName() const { return FPortName; }
+  // Whether that port is still offered by the API (false when closed).
+  bool StillThere();
+
+private:
+  struct TState;
+  std::unique_ptr<TState> FState;
+  std::string FPortName;
+};
+
+class TMidiOutPort {
+public:
+  TMidiOutPort();
+  ~TMidiOutPort();
+  bool Open(TMidiApi Api, const std::string& Fragment, std::string& Error);
+  void Close();
+  bool IsOpen() const;
+  const std::string& PortName() const { return FPortName; }
+  bool StillThere();
+  // Sends the messages in Bytes (whole 3-byte channel messages). False when
+  // closed or the API refused them.
+  bool Send(const std::string& Bytes);
+
+private:
+  struct TState;
+  std::unique_ptr<TState> FState;
+  std::string FPortName;
+};

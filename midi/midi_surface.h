@@ -1,0 +1,120 @@
+// The mixer's MIDI surface: the input and output ports of one set-up and
+// what their messages do. RtMidi calls back on its own thread; every message
+// is handed to this object's (the user-interface) thread through a
+// TMidiInbox and a queued call, so that all serial writes stay on that thread.
+// There each message is read as the set-up's mode says (Mackie Control or
+// the learned controls) and fader positions are coalesced (TMidiCoalescer):
+// they reach the mixer as one round once the line has taken the previous
+// round. Buttons act at once. Whenever the mixer's faders, monitor source or
+// mute change by other means the surface follows: motor faders are moved
+// (not while touched; a released fader gets its final position), LEDs set,
+// learned controls without motors let go (soft takeover).
+//
+// A port that goes away is told once through Lost and the mixer goes on;
+// a watch every second takes it again when a port of that name reappears,
+// and then shows the surface the whole mixer again.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "midi/fader_touch.h"
+#include "midi/learned_control.h"
+#include "midi/midi_coalescer.h"
+#include "midi/midi_inbox.h"
+#include "midi/midi_port.h"
+#include "midi/midi_setup.h"
+#include "midi/soft_takeover.h"
+
+// What the surface needs of the mixer; the window implements it.
+class TMidiMixer {
+public:
+  virtual ~TMidiMixer() = default;
+  virtual TSurfacePicture Picture() const = 0;
+  // Moves the faders that have a position (each to it) and sends one round.
+  virtual void ApplyFaderPositions(const TMidiCoalescer::TPending& Positions) = 0;
+  // What a press of Button does in the window (Mute toggles, a monitor button
+  // chooses its source, Reset reloads the program).
+  virtual void PressButton(TMixerControl Button) = 0;
+};
+
+class TMidiSurface : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TMidiSurface(TMidiMixer& Mixer, QObject* Parent = nullptr);
+  ~TMidiSurface() override;
+
+  // Takes the ports of Setup (empty names: none) and shows the surface the
+  // mixer. False with Error (in words, naming the port) when a port named
+  // could not be taken; the other one is taken all the same, and the watch
+  // takes the missing one when it appears.
+  bool Connect(const TMidiSetup& Setup, QString& Error);
+  void Disconnect();
+  const TMidiSetup& Setup() const { return FSetup; }
+  QString InputName() const;
+  QString OutputName() const;
+
+  // The mixer moved Fader to Position by other means (one round went out).
+  void FaderMoved(TMixerControl Fader, int Position);
+  // Another round went out (a monitor choice).
+  void RoundSent();
+  void MonitorSourceChanged(int Source);
+  void MuteChanged(bool Muted);
+
+  // The next control moved or pressed on the input is taught to Control.
+  void Learn(TMixerControl Control);
+  void CancelLearn();
+  std::optional<TMixerControl> Learning() const { return FLearning; }
+  void Forget(TMixerControl Control);
+  std::optional<TLearnedControl> LearnedFor(TMixerControl Control) const;
+
+  // Messages that arrived faster than they could be taken in, since the start.
+  std::uint64_t DroppedMessages() const;
+
+  // For tests: takes in what has arrived now, instead of on the queued call.
+  void TakeInNow() { Drain(); }
+
+signals:
+  // A port went away (told once per loss) or was taken again.
+  void Lost(const QString& Message);
+  void Retaken(const QString& Message);
+  // The learned controls changed (one taught or forgotten).
+  void LearnedChanged();
+
+private:
+  void Drain();
+  void Read(const std::string& Bytes);
+  void ReadMackie(const TMidiMessage& Message);
+  void ReadLearned(const TMidiMessage& Message);
+  void Offer(TMixerControl Fader, int Position);
+  void Flush();
+  void ScheduleFlush();
+  void Watch();
+  bool OpenInput(QString& Error);
+  bool OpenOutput(QString& Error);
+  void ShowMixer();
+  void Send(const std::string& Bytes);
+  void ResetReaders();
+
+  TMidiMixer& FMixer;
+  TMidiSetup FSetup;
+  std::shared_ptr<TMidiInbox> FInbox;
+  TMidiInPort FIn;
+  TMidiOutPort FOut;
+  bool FInLost = false;   // told once; the watch takes it again
+  bool FOutLost = false;
+  TMidiCoalescer FCoalescer;
+  TFaderTouch FTouch;
+  std::array<std::optional<TLearnedReader>, kMixerControlCount> FReaders;
+  std::array<TSoftTakeover, kMixerFaderCount> FTakeover;
+  std::optional<TMixerControl> FLearning;
+  std::optional<TControlLearner> FLearner;
+  QTimer FFlushTimer;
+  QTimer FWatchTimer;
+};

@@ -1,0 +1,46 @@
+// The mixer's controls as a MIDI surface reaches them: six faders in the
+// window's order and the buttons, and the picture of the mixer that a surface
+// is shown (the faders' positions, the monitor source, mute). Plain values;
+// the window maps them to its sliders and buttons.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+enum class TMixerControl {
+  Ch1, Ch2, Ch3, Ch4, Sum, Monitor,                                    // faders
+  Mute, Reset, MonitorCh1, MonitorCh2, MonitorCh3, MonitorCh4, MonitorMix  // buttons
+};
+
+constexpr int kMixerFaderCount = 6;
+constexpr int kMixerControlCount = 13;
+// Monitor sources as the mixer counts them: 1 .. 4 a channel, 5 the mix.
+constexpr int kMonitorSourceCount = 5;
+
+constexpr bool IsFader(TMixerControl Control) { return static_cast<int>(Control) < kMixerFaderCount; }
+// The fader's index 0 .. 5 (Ch. 1 .. Ch. 4, sum, monitor).
+constexpr int FaderIndex(TMixerControl Control) { return static_cast<int>(Control); }
+constexpr TMixerControl FaderAt(int Index) { return static_cast<TMixerControl>(Index); }
+// The button that chooses monitor source 1 .. 5.
+constexpr TMixerControl MonitorButton(int Source) {
+  return static_cast<TMixerControl>(static_cast<int>(TMixerControl::MonitorCh1) + Source - 1);
+}
+// The source 1 .. 5 that a monitor button chooses, 0 for any other control.
+constexpr int MonitorSourceOf(TMixerControl Control) {
+  const int offset = static_cast<int>(Control) - static_cast<int>(TMixerControl::MonitorCh1);
+  return offset >= 0 && offset < kMonitorSourceCount ? offset + 1 : 0;
+}
+
+// A stable name for settings ("ch1", "sum", "mute", "monitor-mix"), and back;
+// nothing for a name that is none of them.
+std::string ControlKey(TMixerControl Control);
+std::optional<TMixerControl> ControlOfKey(const std::string& Key);
+
+using TFaderPositions = std::array<int, kMixerFaderCount>;
+
+struct TSurfacePicture {
+  TFaderPositions Positions{};  // 0 (top) .. 1000 (bottom)
+  int MonitorSource = 0;        // 0 none chosen, 1 .. 5
+  bool Muted = false;
+};

@@ -1,0 +1,18 @@
+// How a hardware control's value becomes a fader position and back. Fader
+// positions run from 0 at the top (+12 dB) to 1000 at the bottom (-60 dB);
+// a control's value runs the other way, its top being its largest value:
+//   14-bit (pitch bend, a control change pair): P = round(1000 (16383 - v) / 16383)
+//   7-bit (a control change):                   P = round(1000 (127 - v) / 127)
+// and back to a motor fader: v = round(16383 (1000 - P) / 1000), a half
+// rounded up (only P = 500 gives one: v = 8192). Exact integer arithmetic:
+// no value comes near a tie in the forward laws. Pure functions; values
+// outside their range are clamped into it.
+#pragma once
+
+// The fader positions at the top and at the bottom.
+constexpr int kFaderTop = 0;
+constexpr int kFaderBottom = 1000;
+
+int PositionOf14Bit(int Value);
+int PositionOf7Bit(int Value);
+int FourteenBitOfPosition(int Position);

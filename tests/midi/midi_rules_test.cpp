@@ -1,0 +1,266 @@
+// The MIDI rules without any MIDI system: the position laws, Mackie Control's
+// messages, the learner, soft takeover, touch, coalescing and the inbox.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "midi/fader_touch.h"
+#include "midi/learned_control.h"
+#include "midi/mackie_map.h"
+#include "midi/midi_coalescer.h"
+#include "midi/midi_inbox.h"
+#include "midi/midi_message.h"
+#include "midi/position_law.h"
+#include "midi/soft_takeover.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TMidiMessage Msg(std::initializer_list<unsigned char> bytes) {
+  const std::vector<unsigned char> data(bytes);
+  return ReadMidiMessage(data.data(), data.size());
+}
+
+std::string Bytes(std::initializer_list<unsigned char> bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(PositionLaw, FourteenBitValuesGiveTheExactPosition) {
+  const struct {
+    int Value, Position;
+  } cases[] = {{16383, 0}, {0, 1000}, {8192, 500}, {8191, 500}, {16382, 0}, {16375, 0}, {16374, 1},
+               {13663, 166}, {8, 1000}, {9, 999}, {-5, 1000}, {20000, 0}};
+  for (const auto& c : cases) EXPECT_EQ(PositionOf14Bit(c.Value), c.Position) << c.Value;
+}
+
+TEST(PositionLaw, SevenBitValuesGiveTheExactPosition) {
+  const struct {
+    int Value, Position;
+  } cases[] = {{127, 0}, {0, 1000}, {64, 496}, {63, 504}, {1, 992}, {126, 8}, {200, 0}};
+  for (const auto& c : cases) EXPECT_EQ(PositionOf7Bit(c.Value), c.Position) << c.Value;
+}
+
+TEST(PositionLaw, MotorValueOfEveryPositionReadsBackAsThatPosition) {
+  const struct {
+    int Position, Value;
+  } cases[] = {{0, 16383}, {1000, 0}, {500, 8192}, {166, 13663}, {1, 16367}, {999, 16}};
+  for (const auto& c : cases) EXPECT_EQ(FourteenBitOfPosition(c.Position), c.Value) << c.Position;
+  for (int position = kFaderTop; position <= kFaderBottom; ++position)
+    ASSERT_EQ(PositionOf14Bit(FourteenBitOfPosition(position)), position);
+}
+
+TEST(MidiMessage, BytesReadAndWritten) {
+  EXPECT_EQ(Msg({0xE3, 0x7F, 0x7F}), (TMidiMessage{TMidiKind::PitchBend, 4, 0, 16383}));
+  EXPECT_EQ(Msg({0xE0, 0x01, 0x40}), (TMidiMessage{TMidiKind::PitchBend, 1, 0, 8193}));
+  EXPECT_EQ(Msg({0x90, 0x68, 0x00}), (TMidiMessage{TMidiKind::NoteOff, 1, 0x68, 0}));
+  EXPECT_EQ(Msg({0x8F, 0x10, 0x40}), (TMidiMessage{TMidiKind::NoteOff, 16, 0x10, 0x40}));
+  EXPECT_EQ(Msg({0xB2, 0x07, 0x64}), (TMidiMessage{TMidiKind::ControlChange, 3, 7, 100}));
+  EXPECT_EQ(Msg({0xB2, 0x07}).Kind, TMidiKind::Other);        // cut short
+  EXPECT_EQ(Msg({0xB2, 0x87, 0x00}).Kind, TMidiKind::Other);  // a status byte as data
+  EXPECT_EQ(Msg({0xF8}).Kind, TMidiKind::Other);
+  EXPECT_EQ(Msg({0xC0, 0x01, 0x00}).Kind, TMidiKind::Other);
+  EXPECT_EQ(PitchBendBytes(9, 13663), Bytes({0xE8, 13663 & 0x7F, 13663 >> 7}));
+  EXPECT_EQ(NoteOnBytes(1, 0x18, 0x7F), Bytes({0x90, 0x18, 0x7F}));
+  EXPECT_EQ(ControlChangeBytes(16, 39, 5), Bytes({0xBF, 39, 5}));
+}
+
+TEST(Mackie, SurfaceMessagesBecomeMixerActions) {
+  using mackie::TAction;
+  const struct {
+    TMidiMessage Message;
+    TAction Action;
+  } cases[] = {
+      {Msg({0xE0, 0x7F, 0x7F}), {TAction::Move, TMixerControl::Ch1, 0, 0}},
+      {Msg({0xE3, 0x00, 0x00}), {TAction::Move, TMixerControl::Ch4, 1000, 0}},
+      {Msg({0xE4, 0x00, 0x40}), {TAction::Move, TMixerControl::Monitor, 500, 0}},
+      {Msg({0xE8, 0x00, 0x40}), {TAction::Move, TMixerControl::Sum, 500, 0}},
+      {Msg({0xE5, 0x00, 0x40}), {}},  // strips 6 to 8 have no fader here
+      {Msg({0x90, 0x68, 0x7F}), {TAction::Touch, TMixerControl::Ch1, 0, 0}},
+      {Msg({0x90, 0x6C, 0x7F}), {TAction::Touch, TMixerControl::Monitor, 0, 0}},
+      {Msg({0x90, 0x70, 0x7F}), {TAction::Touch, TMixerControl::Sum, 0, 0}},
+      {Msg({0x90, 0x70, 0x00}), {TAction::Release, TMixerControl::Sum, 0, 0}},
+      {Msg({0x90, 0x6D, 0x7F}), {}},
+      {Msg({0x90, 0x18, 0x7F}), {TAction::SelectMonitor, TMixerControl::Ch1, 0, 1}},
+      {Msg({0x90, 0x1C, 0x7F}), {TAction::SelectMonitor, TMixerControl::Ch1, 0, 5}},
+      {Msg({0x90, 0x1C, 0x00}), {}},  // a button's release
+      {Msg({0x90, 0x1D, 0x7F}), {}},
+      {Msg({0x90, 0x10, 0x7F}), {TAction::ToggleMute, TMixerControl::Ch1, 0, 0}},
+      {Msg({0x91, 0x10, 0x7F}), {}},  // buttons are on channel 1
+      {Msg({0xB0, 0x07, 0x7F}), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mackie::ReadAction(c.Message), c.Action) << int(c.Message.Number);
+}
+
+TEST(Mackie, ConnectShowsEveryFaderThenEveryLed) {
+  TSurfacePicture picture;
+  picture.Positions = {0, 1000, 500, 166, 250, 999};
+  picture.MonitorSource = 5;
+  picture.Muted = true;
+  const std::string expected = Bytes({0xE0, 0x7F, 0x7F, 0xE1, 0x00, 0x00, 0xE2, 0x00, 0x40, 0xE3, 13663 & 0x7F,
+                                      13663 >> 7, 0xE8, 12287 & 0x7F, 12287 >> 7, 0xE4, 16, 0,
+                                      0x90, 0x18, 0, 0x90, 0x19, 0, 0x90, 0x1A, 0, 0x90, 0x1B, 0, 0x90, 0x1C, 0x7F,
+                                      0x90, 0x10, 0x7F});
+  EXPECT_EQ(mackie::SurfaceBytes(picture), expected);
+}
+
+TEST(Learner, TellsTheKindOfControlFromItsMessages) {
+  const struct {
+    bool ForFader;
+    std::vector<TMidiMessage> Messages;
+    std::optional<TLearnedControl> Learned;
+  } cases[] = {
+      {true, {Msg({0xE2, 0, 0x40})}, TLearnedControl{TLearnedKind::PitchBend, 3, 0}},
+      {true, {Msg({0xB0, 7, 1}), Msg({0xB0, 7, 2})}, TLearnedControl{TLearnedKind::ControlChange, 1, 7}},
+      {true, {Msg({0xB1, 2, 1}), Msg({0xB1, 34, 9})}, TLearnedControl{TLearnedKind::ControlChange14, 2, 2}},
+      {true, {Msg({0xB0, 40, 1}), Msg({0xB0, 40, 2})}, TLearnedControl{TLearnedKind::ControlChange, 1, 40}},
+      {true, {Msg({0xB0, 7, 1})}, std::nullopt},  // once is not enough: a pair may follow
+      {true, {Msg({0xB0, 7, 1}), Msg({0xB0, 8, 1}), Msg({0xB0, 8, 2})},
+       TLearnedControl{TLearnedKind::ControlChange, 1, 8}},
+      {true, {Msg({0x90, 0x68, 0x7F}), Msg({0x90, 60, 0x7F})}, std::nullopt},  // faders take no notes
+      {false, {Msg({0xB0, 7, 1}), Msg({0xB0, 7, 1}), Msg({0x99, 36, 100})},
+       TLearnedControl{TLearnedKind::Note, 10, 36}},
+      {false, {Msg({0x80, 36, 0})}, std::nullopt},  // a release teaches nothing
+  };
+  for (const auto& c : cases) {
+    TControlLearner learner(c.ForFader);
+    std::optional<TLearnedControl> learned;
+    for (const TMidiMessage& m : c.Messages)
+      if (!learned) learned = learner.Feed(m);
+    EXPECT_EQ(learned, c.Learned) << c.Messages.size();
+  }
+}
+
+TEST(LearnedControl, ReadsItsOwnMessagesOnly) {
+  TLearnedReader cc({TLearnedKind::ControlChange, 1, 7});
+  EXPECT_EQ(cc.Read(Msg({0xB0, 7, 127})), 0);
+  EXPECT_EQ(cc.Read(Msg({0xB0, 7, 0})), 1000);
+  EXPECT_EQ(cc.Read(Msg({0xB1, 7, 0})), std::nullopt);
+  EXPECT_EQ(cc.Read(Msg({0xB0, 8, 0})), std::nullopt);
+  TLearnedReader pair({TLearnedKind::ControlChange14, 1, 2});
+  EXPECT_EQ(pair.Read(Msg({0xB0, 2, 0x40})), 500);       // the MSB alone: LSB 0
+  EXPECT_EQ(pair.Read(Msg({0xB0, 34, 0x01})), 500);      // 8193
+  EXPECT_EQ(pair.Read(Msg({0xB0, 2, 0x7F})), 8);         // 16256 until its LSB comes
+  EXPECT_EQ(pair.Read(Msg({0xB0, 34, 0x7F})), 0);
+  EXPECT_EQ(pair.Read(Msg({0xB0, 2, 0x00})), 1000);
+  EXPECT_EQ(pair.Read(Msg({0xB0, 34, 0x7F})), 992);      // 127: round(1000 * 16256 / 16383)
+  TLearnedReader note({TLearnedKind::Note, 1, 60});
+  EXPECT_EQ(note.Read(Msg({0x90, 60, 0x40})), 0);
+  EXPECT_EQ(note.Read(Msg({0x90, 60, 0x00})), std::nullopt);
+  EXPECT_TRUE(TLearnedReader({TLearnedKind::PitchBend, 2, 0}).HasMotor());
+  EXPECT_FALSE(cc.HasMotor());
+}
+
+TEST(LearnedControl, TextRoundTripsAndDamagedTextsAreRefused) {
+  for (const TLearnedControl control : {TLearnedControl{TLearnedKind::ControlChange, 16, 127},
+                                        TLearnedControl{TLearnedKind::ControlChange14, 1, 31},
+                                        TLearnedControl{TLearnedKind::PitchBend, 9, 0},
+                                        TLearnedControl{TLearnedKind::Note, 1, 0}})
+    EXPECT_EQ(ReadLearnedControlText(LearnedControlText(control)), control) << LearnedControlText(control);
+  for (const char* text : {"", "cc", "cc 1", "cc 0 7", "cc 17 7", "cc 1 128", "cc14 1 32", "pitchbend 1 5",
+                           "note 1 60 x", "knob 1 2", "cc -1 7", "cc 1 7.5"})
+    EXPECT_EQ(ReadLearnedControlText(text), std::nullopt) << text;
+}
+
+TEST(SoftTakeover, NoEffectUntilTheControlReachesOrPassesTheFader) {
+  const struct {
+    int Tolerance;
+    int Fader;
+    std::vector<int> Hardware;
+    std::vector<bool> Follows;
+  } cases[] = {
+      {0, 500, {100, 200, 400, 499, 501, 300}, {false, false, false, false, true, true}},  // passes from above
+      {0, 500, {900, 800, 600, 500, 520}, {false, false, false, true, true}},             // meets it
+      {4, 500, {900, 504, 700}, {false, true, true}},                                       // within a step
+      {0, 500, {520}, {false}},                                                             // first message, apart
+      {0, 0, {0}, {true}},
+      {0, 1000, {992, 1000}, {false, true}},
+  };
+  for (const auto& c : cases) {
+    TSoftTakeover takeover(c.Tolerance);
+    for (std::size_t i = 0; i < c.Hardware.size(); ++i)
+      EXPECT_EQ(takeover.Follow(c.Hardware[i], c.Fader), c.Follows[i]) << c.Fader << " at " << c.Hardware[i];
+  }
+}
+
+TEST(SoftTakeover, FaderMovedElsewhereLetsGoUntilPassedAgain) {
+  TSoftTakeover takeover;
+  EXPECT_TRUE(takeover.Follow(300, 300));
+  EXPECT_TRUE(takeover.Follow(310, 300));
+  takeover.LetGo();                        // the mouse took the fader to 700
+  EXPECT_FALSE(takeover.Follow(320, 700));
+  EXPECT_FALSE(takeover.Follow(690, 700));
+  EXPECT_TRUE(takeover.Follow(705, 700));
+}
+
+TEST(FaderTouch, TouchedFaderGetsNoMotorMovesAndItsPositionOnRelease) {
+  TFaderTouch touch;
+  EXPECT_TRUE(touch.MayMove(TMixerControl::Ch2));
+  touch.Touch(TMixerControl::Ch2);
+  EXPECT_FALSE(touch.MayMove(TMixerControl::Ch2));
+  EXPECT_TRUE(touch.MayMove(TMixerControl::Ch1));
+  EXPECT_TRUE(touch.Release(TMixerControl::Ch2));
+  EXPECT_TRUE(touch.MayMove(TMixerControl::Ch2));
+  EXPECT_FALSE(touch.Release(TMixerControl::Ch2));  // a release without a touch
+  touch.Touch(TMixerControl::Sum);
+  touch.Clear();
+  EXPECT_TRUE(touch.MayMove(TMixerControl::Sum));
+}
+
+TEST(Coalescer, OnePendingPositionPerFaderAndOneRoundPerLineTime) {
+  TMidiCoalescer coalescer(25ms);
+  const auto t0 = TMidiCoalescer::TClock::time_point{} + 1h;
+  EXPECT_FALSE(coalescer.Pending());
+  coalescer.Offer(TMixerControl::Ch1, 10);
+  coalescer.Offer(TMixerControl::Ch1, 20);
+  coalescer.Offer(TMixerControl::Sum, 30);
+  EXPECT_EQ(coalescer.Wait(t0), 0ms);
+  TMidiCoalescer::TPending taken = coalescer.Take(t0);
+  EXPECT_EQ(taken[0], 20);
+  EXPECT_EQ(taken[4], 30);
+  EXPECT_EQ(taken[1], std::nullopt);
+  EXPECT_FALSE(coalescer.Pending());
+  // A sweep of 100 messages within the next round time: one pending position.
+  for (int i = 0; i < 100; ++i) coalescer.Offer(TMixerControl::Ch2, i);
+  EXPECT_EQ(coalescer.Wait(t0 + 10ms), 15ms);
+  EXPECT_EQ(coalescer.Take(t0 + 25ms)[1], 99);
+  // A mouse round at t0 + 40 ms waits behind the MIDI round that leaves the
+  // line at t0 + 50 ms: the line is busy until t0 + 75 ms.
+  coalescer.RoundSent(t0 + 40ms);
+  coalescer.Offer(TMixerControl::Ch3, 1);
+  EXPECT_EQ(coalescer.Wait(t0 + 50ms), 25ms);
+  EXPECT_EQ(coalescer.Wait(t0 + 90ms), 0ms);
+}
+
+TEST(Inbox, BurstBeyondCapacityIsCountedAndTheRestDelivered) {
+  int wakes = 0;
+  TMidiInbox inbox(3, [&] { ++wakes; });
+  const unsigned char message[] = {0xE0, 1, 2};
+  for (int i = 0; i < 5; ++i) inbox.Post(message, sizeof message);
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(inbox.Dropped(), 2u);
+  EXPECT_EQ(inbox.TakeAll().size(), 3u);
+  inbox.Post(message, sizeof message);
+  EXPECT_EQ(wakes, 2);
+  const unsigned char sysex[] = {0xF0, 1, 2, 3, 0xF7};
+  inbox.Post(sysex, sizeof sysex);
+  EXPECT_EQ(inbox.TakeAll().size(), 1u);
+  EXPECT_EQ(inbox.Dropped(), 2u);
+}
+
+TEST(Inbox, MessagesFromAnotherThreadArriveInOrder) {
+  TMidiInbox inbox(100000, nullptr);
+  std::thread poster([&] {
+    for (int i = 0; i < 2000; ++i) {
+      const unsigned char message[] = {0xE0, static_cast<unsigned char>(i & 0x7F), static_cast<unsigned char>(i >> 7)};
+      inbox.Post(message, sizeof message);
+    }
+  });
+  std::vector<std::string> all;
+  while (all.size() < 2000) {
+    for (std::string& m : inbox.TakeAll()) all.push_back(std::move(m));
+    std::this_thread::yield();
+  }
+  poster.join();
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(Msg({0xE0, (unsigned char)all[i][1], (unsigned char)all[i][2]}).Value, i);
+}
+
+}  // namespace
