@@ -1,6 +1,7 @@
 #include "app/mix_demo.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,6 +33,8 @@
 #include "ctl/scene_file.h"
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
+#include "midi/midi_dialog.h"
+#include "midi/midi_settings.h"
 #include "mixer/coefficient_map.h"
 #include "mixer/gain_law.h"
 #include "mixer/mixer_commands.h"
@@ -202,6 +206,7 @@ TfrmMain::TfrmMain(TTickSource TickSource, QWidget* Parent)
   CreateControls();
   ConnectHandlers();
   FormCreate();
+  CreateMidi();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -282,7 +287,9 @@ void TfrmMain::CreateControls() {
   saveScene->setShortcut(QKeySequence::Save);
   connect(saveScene, &QAction::triggered, this, [this] { AskSaveScene(); });
   addActions({openScene, saveScene});
-  setContextMenuPolicy(Qt::ActionsContextMenu);
+  // contextMenuEvent shows these actions, after the MIDI items of the
+  // control under the pointer.
+  setContextMenuPolicy(Qt::DefaultContextMenu);
   setAcceptDrops(true);
 }
 
@@ -473,6 +480,10 @@ void TfrmMain::tbCh1Change(QObject* Sender) {
   WriteAllLabels();
   SendAllCoefficients();
   UpdateTitle();
+  if (FMidi) {
+    if (const std::optional<TMixerControl> fader = MidiControlOf(static_cast<QWidget*>(Sender)))
+      FMidi->FaderMoved(*fader, static_cast<TTrackBar*>(Sender)->value());
+  }
 }
 
 void TfrmMain::WriteAllLabels() {
@@ -500,6 +511,7 @@ void TfrmMain::btMuteClick() {
   FState.Muted = btMute->text() == "Unmute";
   FProcessor->SetMute(FState.Muted);
   UpdateTitle();
+  if (FMidi) FMidi->MuteChanged(FState.Muted);
 }
 
 void TfrmMain::btResetClick() { LoadMixerProgram(); }
@@ -513,6 +525,10 @@ void TfrmMain::rbMon1Click(QObject* Sender) {
   }
   SendAllCoefficients();
   UpdateTitle();
+  if (FMidi) {
+    FMidi->RoundSent();
+    FMidi->MonitorSourceChanged(FState.MonitorSource);
+  }
 }
 
 std::array<std::pair<QRadioButton*, std::int32_t>, 5> TfrmMain::MonitorButtons() const {
@@ -526,3 +542,107 @@ std::array<std::pair<QRadioButton*, std::int32_t>, 5> TfrmMain::MonitorButtons()
 void TfrmMain::SendAllCoefficients() { mixer::SendAllCoefficients(*FProcessor, FState); }
 
 void TfrmMain::LoadMixerProgram() { mixer::LoadMixerProgram(*FProcessor); }
+
+std::array<TTrackBar*, kMixerOutputCount> TfrmMain::Faders() const {
+  return {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon};
+}
+
+void TfrmMain::CreateMidi() {
+  FMidi = std::make_unique<TMidiSurface>(static_cast<TMidiMixer&>(*this));
+  connect(FMidi.get(), &TMidiSurface::Lost, this, [this](const QString& Message) { TellMidiProblem(Message); });
+  connect(FMidi.get(), &TMidiSurface::LearnedChanged, this, [this] {
+    if (!WriteMidiSettings(FMidi->Setup()))
+      TellMidiProblem("The MIDI controls could not be kept for the next start: the settings cannot be written.");
+  });
+  FMidiAction = new QAction("MIDI...", this);
+  FMidiAction->setObjectName("actMidi");
+  FMidiAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  connect(FMidiAction, &QAction::triggered, this, [this] { ShowMidiDialog(); });
+  addAction(FMidiAction);
+}
+
+void TfrmMain::TellMidiProblem(const QString& Message) { QMessageBox::warning(this, kMixerProgramName, Message); }
+
+void TfrmMain::StartMidi(const TMidiSetup& Setup) {
+  QString error;
+  if (!FMidi->Connect(Setup, error)) {
+    // Told once the window is up, not in front of it.
+    QMetaObject::invokeMethod(this, [this, error] { TellMidiProblem(error); }, Qt::QueuedConnection);
+  }
+}
+
+void TfrmMain::ShowMidiDialog() {
+  QString status;
+  if (!FMidi->InputName().isEmpty()) status += QStringLiteral("Input: %1. ").arg(FMidi->InputName());
+  if (!FMidi->OutputName().isEmpty()) status += QStringLiteral("Output: %1. ").arg(FMidi->OutputName());
+  if (const std::uint64_t dropped = FMidi->DroppedMessages())
+    status += QStringLiteral("%1 MIDI messages came faster than the mixer could take them in.").arg(dropped);
+  TMidiSetup current = FMidi->Setup();
+  const std::vector<TMidiApi> apis = MidiApis();
+  if (!apis.empty() && std::find(apis.begin(), apis.end(), current.Api) == apis.end()) current.Api = apis.front();
+  TfrmMidi dialog(current, status, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const TMidiSetup setup = dialog.GetSelection();
+  StartMidi(setup);
+  if (!WriteMidiSettings(setup))
+    TellMidiProblem("The MIDI set-up could not be kept for the next start: the settings cannot be written.");
+}
+
+std::optional<TMixerControl> TfrmMain::MidiControlOf(const QWidget* Widget) const {
+  const std::array<TTrackBar*, kMixerOutputCount> faders = Faders();
+  for (std::size_t index = 0; index < faders.size(); ++index)
+    if (faders[index] == Widget) return FaderAt(static_cast<int>(index));
+  if (Widget == btMute) return TMixerControl::Mute;
+  if (Widget == btReset) return TMixerControl::Reset;
+  for (auto [button, source] : MonitorButtons())
+    if (button == Widget) return MonitorButton(source);
+  return std::nullopt;
+}
+
+void TfrmMain::contextMenuEvent(QContextMenuEvent* Event) {
+  QMenu menu(this);
+  menu.setObjectName("mnuWindow");
+  if (const std::optional<TMixerControl> control = MidiControlOf(childAt(Event->pos()))) {
+    QAction* learn = menu.addAction("Learn MIDI control");
+    learn->setObjectName("actLearnMidi");
+    connect(learn, &QAction::triggered, this, [this, control] { FMidi->Learn(*control); });
+    if (const std::optional<TLearnedControl> learned = FMidi->LearnedFor(*control)) {
+      QAction* forget = menu.addAction(
+          QStringLiteral("Forget MIDI control (%1)").arg(QString::fromStdString(DescribeLearnedControl(*learned))));
+      forget->setObjectName("actForgetMidi");
+      connect(forget, &QAction::triggered, this, [this, control] { FMidi->Forget(*control); });
+    }
+    menu.addSeparator();
+  }
+  menu.addActions(actions());
+  menu.exec(Event->globalPos());
+}
+
+void TfrmMain::ApplyFaderPositions(const TMidiCoalescer::TPending& Positions) {
+  const std::array<TTrackBar*, kMixerOutputCount> faders = Faders();
+  bool moved = false;
+  for (std::size_t index = 0; index < faders.size(); ++index) {
+    if (!Positions[index]) continue;
+    // The thumb follows without a scroll notification: one round for every
+    // fader that moved, not a round each.
+    const QSignalBlocker quiet(faders[index]);
+    faders[index]->setValue(*Positions[index]);
+    FState.Positions[index] = faders[index]->value();
+    moved = true;
+  }
+  if (!moved) return;
+  WriteAllLabels();
+  SendAllCoefficients();
+  UpdateTitle();
+}
+
+void TfrmMain::PressButton(TMixerControl Button) {
+  if (Button == TMixerControl::Mute) {
+    btMute->click();
+  } else if (Button == TMixerControl::Reset) {
+    btReset->click();
+  } else if (const int source = MonitorSourceOf(Button)) {
+    for (auto [button, buttonSource] : MonitorButtons())
+      if (buttonSource == source) button->setChecked(true);
+  }
+}

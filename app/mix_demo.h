@@ -13,7 +13,9 @@
 // board (its controls and state go on changing) until it is started again.
 // No write is retried and nothing is resent. Its context menu saves the state as a
 // scene (ctl/scene_file.h) and opens one (also Ctrl+S, Ctrl+O and a .vq file
-// dropped on the window); the title names the scene in use.
+// dropped on the window); the title names the scene in use. A MIDI surface
+// (midi/midi_surface.h) moves it too: its menu's "MIDI..." (Ctrl+M) chooses
+// the ports, and on a slider or button "Learn MIDI control" teaches it one.
 #pragma once
 
 #include <QString>
@@ -26,9 +28,11 @@
 #include <utility>
 
 #include "app/window_title.h"
+#include "midi/midi_surface.h"
 #include "mixer/mixer_state.h"
 
 class QAction;
+class QContextMenuEvent;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -36,7 +40,9 @@ class TTrackBar;
 class TFPGACOMBase;
 class TFPGAVelquor;
 
-class TfrmMain : public QWidget {
+// The window is also what a MIDI surface moves (TMidiMixer): MIDI positions
+// reach its sliders, MIDI buttons press its buttons.
+class TfrmMain : public QWidget, private TMidiMixer {
   Q_OBJECT
 
 public:
@@ -65,8 +71,19 @@ public:
   // menu and a dropped file.
   void OpenSceneAndTell(const QString& Path);
 
+  // Takes the MIDI ports of Setup; a port that cannot be taken is told once
+  // the window shows, and taken as soon as it appears.
+  void StartMidi(const TMidiSetup& Setup);
+  TMidiSurface& Midi() { return *FMidi; }
+  // The "MIDI" dialog: OK takes the chosen ports and keeps the set-up for
+  // the next start.
+  void ShowMidiDialog();
+
 protected:
   void showEvent(QShowEvent* Event) override;
+  // The window's actions; on a slider or button first learning a MIDI
+  // control for it and forgetting the one it has.
+  void contextMenuEvent(QContextMenuEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
 
@@ -96,6 +113,16 @@ private:
   void UpdateTitle();
   // The Mute button's description for screen readers: what a click does now.
   void DescribeMute();
+
+  // TMidiMixer
+  TMixerState Picture() const override { return FState; }
+  void ApplyFaderPositions(const TMidiCoalescer::TPending& Positions) override;
+  void PressButton(TMixerControl Button) override;
+  void CreateMidi();
+  // The MIDI control that Widget stands for, if it is a slider or button.
+  std::optional<TMixerControl> MidiControlOf(const QWidget* Widget) const;
+  std::array<TTrackBar*, kMixerOutputCount> Faders() const;
+  void TellMidiProblem(const QString& Message);
 
   QPushButton* btReset = nullptr;
   QPushButton* btMute = nullptr;
@@ -142,4 +169,6 @@ private:
   bool FApplyingScene = false;
   // Recorded at the end of start-up; until then the slider guard is off.
   std::optional<std::int64_t> FCreateTick;
+  QAction* FMidiAction = nullptr;
+  std::unique_ptr<TMidiSurface> FMidi;
 };

@@ -4,6 +4,7 @@
 
 #include "app/mix_demo_options.h"
 #include "desktop/desktop_identity.h"
+#include "midi/midi_settings.h"
 #include "platform/stop_notifier.h"
 #include "platform/stop_signals.h"
 #include "serial/comselect.h"
@@ -11,7 +12,8 @@
 int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   int Exit = 0;
   QString ScenePath;
-  if (!AcceptMixDemoCommandLine(Argc, Argv, Exit, ScenePath)) return Exit;
+  std::optional<TMidiSetup> Midi;
+  if (!AcceptMixDemoCommandLine(Argc, Argv, Exit, ScenePath, Midi)) return Exit;
   QApplication app(Argc, Argv);
   QApplication::setApplicationName("Velquor Mixer Demo");
   // The window icon and the tie to the installed desktop entry.
@@ -23,6 +25,12 @@ int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   platform::TStopNotifier Stop;
   if (Hooks.BeforeStartup) Hooks.BeforeStartup();
   TfrmMain frmMain(Hooks.TickSource);
+  // The command line's MIDI ports for this run, with the controls taught
+  // before; else the set-up kept.
+  const TMidiSetup Kept = ReadMidiSettings();
+  if (Midi) Midi->Learned = Kept.Learned;
+  const TMidiSetup& Setup = Midi ? *Midi : Kept;
+  if (Setup.Active()) frmMain.StartMidi(Setup);
   if (Hooks.AfterStartup) Hooks.AfterStartup(frmMain);
   TfrmComSelect frmComSelect;
   if (platform::StopSignal() != 0) return platform::StoppedExitStatus();

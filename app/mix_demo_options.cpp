@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/parent_console.h"
@@ -56,6 +57,12 @@ const char* const QtOptionsHelp = "Qt's standard options (-platform, -style, -di
 
 const char* const ScenesHelp =
     "\n"
+    "MIDI:\n"
+    "  A MIDI control surface moves the faders: a Mackie Control surface (motor faders follow the\n"
+    "  mixer) or controls taught with the window menu's \"Learn MIDI control\". The window menu's\n"
+    "  \"MIDI...\" (Ctrl+M) chooses the ports and keeps the choice; the options choose them for\n"
+    "  one run. A port is the first whose name contains NAME.\n"
+    "\n"
     "Scenes:\n"
     "  velquor_mix_demo FILE.vq opens the scene FILE.vq once the start-up has been sent: a velquor_ctl\n"
     "  script of gain, monitor and mute commands (see velquor_ctl --help). Ctrl+S saves the mixer's\n"
@@ -83,6 +90,16 @@ void AddQtOptions(QCommandLineParser& Parser) {
     Option.setFlags(QCommandLineOption::HiddenFromHelp);
     Parser.addOption(Option);
   }
+}
+
+// A run that ends here, with Exit and what to print.
+TMixDemoCommandLine Ended(int Exit, std::string Out, std::string Err) {
+  TMixDemoCommandLine Result;
+  Result.Run = false;
+  Result.Exit = Exit;
+  Result.Out = std::move(Out);
+  Result.Err = std::move(Err);
+  return Result;
 }
 
 // A scene file's name ends in ".vq", in any case.
@@ -115,29 +132,58 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
   const QCommandLineOption Help({"h", "help"}, "Show this help and exit.");
   const QCommandLineOption Version({"v", "version"}, "Show the version and exit.");
   Parser.addOptions({Help, Version});
+  const QCommandLineOption MidiIn("midi-in", "Take MIDI input from the first port whose name contains NAME.", "NAME");
+  const QCommandLineOption MidiOut("midi-out", "Send MIDI feedback to the first port whose name contains NAME.",
+                                   "NAME");
+  const QCommandLineOption MidiApi("midi-api", "The MIDI system: alsa or jack (Linux), windows.", "API");
+  const QCommandLineOption MidiMap("midi-map", "How MIDI input is read: mackie (Mackie Control) or learned.", "MAP");
+  const QCommandLineOption MidiList("midi-list", "List the MIDI ports of each MIDI system and exit.");
+  Parser.addOptions({MidiIn, MidiOut, MidiApi, MidiMap, MidiList});
   Parser.addPositionalArgument("FILE.vq", "A scene to open once the start-up has been sent.", "[FILE.vq]");
   AddQtOptions(Parser);
 
   TMixDemoCommandLine Result;
   if (!Parser.parse(Arguments)) {
-    Result = {false, UsageError, {}, Refusal(Parser.errorText()), {}};
+    Result = Ended(UsageError, {}, Refusal(Parser.errorText()));
   } else if (const QStringList Files = Parser.positionalArguments(); !Files.isEmpty() && !IsSceneName(Files.first())) {
-    Result = {false, UsageError, {},
-              Refusal(QString("Unexpected argument '%1': the mixer's only argument is a scene file (FILE.vq).")
-                          .arg(Files.first())), {}};
+    Result = Ended(UsageError, {},
+                   Refusal(QString("Unexpected argument '%1': the mixer's only argument is a scene file (FILE.vq).")
+                               .arg(Files.first())));
   } else if (Files.size() > 1) {
-    Result = {false, UsageError, {}, Refusal(QString("Unexpected argument '%1': the mixer opens one scene.").arg(Files[1])), {}};
+    Result = Ended(UsageError, {}, Refusal(QString("Unexpected argument '%1': the mixer opens one scene.").arg(Files[1])));
   } else if (Parser.isSet(Help)) {
-    Result = {false, 0, HelpText(Parser), {}, {}};
+    Result = Ended(0, HelpText(Parser), {});
   } else if (Parser.isSet(Version)) {
-    Result = {false, 0, std::string(ProgramName) + " " + VELQUOR_VERSION + "\n", {}, {}};
-  } else if (!Files.isEmpty()) {
-    Result.ScenePath = Files.first();
+    Result = Ended(0, std::string(ProgramName) + " " + VELQUOR_VERSION + "\n", {});
+  } else if (Parser.isSet(MidiList)) {
+    Result = Ended(0, MidiPortListing(), {});
+  } else {
+    if (!Files.isEmpty()) Result.ScenePath = Files.first();
+    if (Parser.isSet(MidiIn) || Parser.isSet(MidiOut) || Parser.isSet(MidiApi) || Parser.isSet(MidiMap)) {
+      TMidiSetup Setup;
+      const std::vector<TMidiApi> Apis = MidiApis();
+      if (!Apis.empty()) Setup.Api = Apis.front();
+      Setup.Input = Parser.value(MidiIn).toStdString();
+      Setup.Output = Parser.value(MidiOut).toStdString();
+      const std::optional<TMidiApi> Api = MidiApiOfName(Parser.value(MidiApi).toStdString());
+      const std::optional<TMidiMode> Mode = MidiModeOfName(Parser.value(MidiMap).toStdString());
+      if (Parser.isSet(MidiApi) && (!Api || std::find(Apis.begin(), Apis.end(), *Api) == Apis.end())) {
+        Result = Ended(UsageError, {},
+                       Refusal(QString("--midi-api '%1' is not a MIDI system of this build.").arg(Parser.value(MidiApi))));
+      } else if (Parser.isSet(MidiMap) && !Mode) {
+        Result = Ended(UsageError, {},
+                       Refusal(QString("--midi-map '%1': choose mackie or learned.").arg(Parser.value(MidiMap))));
+      } else {
+        if (Api) Setup.Api = *Api;
+        if (Mode) Setup.Mode = *Mode;
+        Result.Midi = Setup;
+      }
+    }
   }
   return Result;
 }
 
-bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit, QString& ScenePath) {
+bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit, QString& ScenePath, std::optional<TMidiSetup>& Midi) {
   QStringList Arguments;
   for (int i = 0; i < argc; ++i) Arguments << QString::fromLocal8Bit(argv[i]);
   const TMixDemoCommandLine Answer = ReadMixDemoCommandLine(Arguments);
@@ -146,5 +192,6 @@ bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit, QString& ScenePa
   std::fputs(Answer.Err.c_str(), stderr);
   Exit = Answer.Exit;
   ScenePath = Answer.ScenePath;
+  Midi = Answer.Midi;
   return Answer.Run;
 }

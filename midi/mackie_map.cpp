@@ -70,7 +70,7 @@ std::string SelectLedBytes(int Source, bool On) {
 
 std::string MuteLedBytes(bool On) { return NoteOnBytes(kButtonChannel, kMuteButton, On ? kLedOn : kLedOff); }
 
-std::string SurfaceBytes(const TSurfacePicture& Picture) {
+std::string SurfaceBytes(const TMixerState& Picture) {
   std::string bytes;
   for (int index = 0; index < kMixerFaderCount; ++index) bytes += FaderBytes(FaderAt(index), Picture.Positions[index]);
   for (int source = 1; source <= kMonitorSourceCount; ++source)

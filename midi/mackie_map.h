@@ -49,6 +49,6 @@ std::string SelectLedBytes(int Source, bool On);
 std::string MuteLedBytes(bool On);
 // What a surface is shown when it is connected: every fader's position, then
 // every LED (the five SELECT LEDs, then MUTE).
-std::string SurfaceBytes(const TSurfacePicture& Picture);
+std::string SurfaceBytes(const TMixerState& Picture);
 
 }  // namespace mackie

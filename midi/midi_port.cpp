@@ -266,3 +266,21 @@ bool TMidiOutPort::StillThere() { return false; }
 bool TMidiOutPort::Send(const std::string&) { return false; }
 
 #endif
+
+std::string MidiPortListing() {
+  const std::vector<TMidiApi> apis = MidiApis();
+  if (apis.empty()) return std::string("MIDI: ") + kNoRtMidi + "\n";
+  std::string text;
+  for (TMidiApi api : apis) {
+    const TMidiPortNames ports = ListMidiPorts(api);
+    text += std::string(MidiApiName(api)) + ":\n";
+    if (!ports.Error.empty() && ports.Inputs.empty() && ports.Outputs.empty()) {
+      text += "  not available: " + ports.Error + "\n";
+      continue;
+    }
+    for (const std::string& name : ports.Inputs) text += "  input:  " + name + "\n";
+    for (const std::string& name : ports.Outputs) text += "  output: " + name + "\n";
+    if (ports.Inputs.empty() && ports.Outputs.empty()) text += "  no ports\n";
+  }
+  return text;
+}

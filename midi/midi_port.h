@@ -78,3 +78,8 @@ private:
   std::unique_ptr<TState> FState;
   std::string FPortName;
 };
+
+// What --midi-list prints: for each API of the build its input and output
+// ports, one a line, or why the API could not be asked; a line saying so
+// when the build has no MIDI.
+std::string MidiPortListing();

@@ -104,7 +104,7 @@ void TMidiSurface::Send(const std::string& Bytes) {
 
 void TMidiSurface::ShowMixer() {
   if (!FOut.IsOpen()) return;
-  const TSurfacePicture picture = FMixer.Picture();
+  const TMixerState picture = FMixer.Picture();
   if (FSetup.Mode == TMidiMode::Mackie) {
     Send(mackie::SurfaceBytes(picture));
     return;

@@ -35,7 +35,7 @@
 class TMidiMixer {
 public:
   virtual ~TMidiMixer() = default;
-  virtual TSurfacePicture Picture() const = 0;
+  virtual TMixerState Picture() const = 0;
   // Moves the faders that have a position (each to it) and sends one round.
   virtual void ApplyFaderPositions(const TMidiCoalescer::TPending& Positions) = 0;
   // What a press of Button does in the window (Mute toggles, a monitor button

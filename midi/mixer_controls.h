@@ -1,22 +1,24 @@
 // The mixer's controls as a MIDI surface reaches them: six faders in the
-// window's order and the buttons, and the picture of the mixer that a surface
-// is shown (the faders' positions, the monitor source, mute). Plain values;
-// the window maps them to its sliders and buttons.
+// window's order (that of TMixerOutput) and the buttons. Plain values; the
+// window maps them to its sliders and buttons. What a surface is shown of the
+// mixer is its TMixerState.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string>
 
+#include "mixer/mixer_state.h"
+
 enum class TMixerControl {
   Ch1, Ch2, Ch3, Ch4, Sum, Monitor,                                    // faders
   Mute, Reset, MonitorCh1, MonitorCh2, MonitorCh3, MonitorCh4, MonitorMix  // buttons
 };
 
-constexpr int kMixerFaderCount = 6;
+constexpr int kMixerFaderCount = static_cast<int>(kMixerOutputCount);
 constexpr int kMixerControlCount = 13;
 // Monitor sources as the mixer counts them: 1 .. 4 a channel, 5 the mix.
-constexpr int kMonitorSourceCount = 5;
+constexpr int kMonitorSourceCount = kMonitorSourceMix;
 
 constexpr bool IsFader(TMixerControl Control) { return static_cast<int>(Control) < kMixerFaderCount; }
 // The fader's index 0 .. 5 (Ch. 1 .. Ch. 4, sum, monitor).
@@ -37,10 +39,3 @@ constexpr int MonitorSourceOf(TMixerControl Control) {
 std::string ControlKey(TMixerControl Control);
 std::optional<TMixerControl> ControlOfKey(const std::string& Key);
 
-using TFaderPositions = std::array<int, kMixerFaderCount>;
-
-struct TSurfacePicture {
-  TFaderPositions Positions{};  // 0 (top) .. 1000 (bottom)
-  int MonitorSource = 0;        // 0 none chosen, 1 .. 5
-  bool Muted = false;
-};

@@ -179,7 +179,8 @@ TEST_F(MixerSceneTest, AWrongSceneIsRefusedWholeWithItsFileLineAndReason) {
 
 TEST_F(MixerSceneTest, TheContextMenuHasTheSceneCommandsWithTheirKeys) {
   StartMixer();
-  EXPECT_EQ(FWindow->contextMenuPolicy(), Qt::ActionsContextMenu);
+  // The window's own context menu shows its actions (after a control's MIDI items).
+  EXPECT_EQ(FWindow->contextMenuPolicy(), Qt::DefaultContextMenu);
   const struct {
     const char* Name;
     const char* Text;

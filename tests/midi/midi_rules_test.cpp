@@ -91,7 +91,7 @@ TEST(Mackie, SurfaceMessagesBecomeMixerActions) {
 }
 
 TEST(Mackie, ConnectShowsEveryFaderThenEveryLed) {
-  TSurfacePicture picture;
+  TMixerState picture;
   picture.Positions = {0, 1000, 500, 166, 250, 999};
   picture.MonitorSource = 5;
   picture.Muted = true;

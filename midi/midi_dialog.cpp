@@ -1,0 +1,98 @@
+#include "midi/midi_dialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kNone = "(none)";
+
+// Fills Box with "(none)" and Names, selecting the first name that contains
+// Wanted (none when Wanted is empty or not there).
+void Fill(QComboBox* Box, const std::vector<std::string>& Names, const std::string& Wanted) {
+  Box->clear();
+  Box->addItem(kNone, QString());
+  for (const std::string& name : Names) Box->addItem(QString::fromStdString(name), QString::fromStdString(name));
+  if (Wanted.empty()) return;
+  if (const std::optional<std::size_t> index = FindMidiPort(Names, Wanted))
+    Box->setCurrentIndex(static_cast<int>(*index) + 1);
+}
+
+std::string Chosen(const QComboBox* Box) { return Box->currentData().toString().toStdString(); }
+
+}  // namespace
+
+TfrmMidi::TfrmMidi(const TMidiSetup& Current, const QString& Status, QWidget* Parent)
+    : QDialog(Parent), FCurrent(Current) {
+  setObjectName("frmMidi");
+  setWindowTitle("MIDI");
+  cbApi = new QComboBox(this);
+  cbApi->setObjectName("cbApi");
+  for (TMidiApi api : MidiApis()) cbApi->addItem(MidiApiName(api), static_cast<int>(api));
+  const int current = cbApi->findData(static_cast<int>(Current.Api));
+  if (current >= 0) cbApi->setCurrentIndex(current);
+  cbInput = new QComboBox(this);
+  cbInput->setObjectName("cbInput");
+  cbOutput = new QComboBox(this);
+  cbOutput->setObjectName("cbOutput");
+  cbMode = new QComboBox(this);
+  cbMode->setObjectName("cbMode");
+  cbMode->addItem("Mackie Control", static_cast<int>(TMidiMode::Mackie));
+  cbMode->addItem("Learned controls", static_cast<int>(TMidiMode::Learned));
+  cbMode->setCurrentIndex(Current.Mode == TMidiMode::Mackie ? 0 : 1);
+  lbPorts = new QLabel(this);
+  lbPorts->setObjectName("lbPorts");
+  lbPorts->setWordWrap(true);
+  auto* status = new QLabel(Status, this);
+  status->setObjectName("lbStatus");
+  status->setWordWrap(true);
+
+  auto* form = new QFormLayout;
+  form->addRow("API:", cbApi);
+  form->addRow("Input:", cbInput);
+  form->addRow("Output:", cbOutput);
+  form->addRow("Mode:", cbMode);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(lbPorts);
+  layout->addWidget(status);
+  layout->addWidget(buttons);
+  connect(cbApi, &QComboBox::currentIndexChanged, this, [this] { ListPorts(); });
+  ListPorts();
+}
+
+void TfrmMidi::ListPorts() {
+  if (cbApi->count() == 0) {
+    Fill(cbInput, {}, {});
+    Fill(cbOutput, {}, {});
+    lbPorts->setText("No MIDI ports: this build of the mixer has no MIDI.");
+    return;
+  }
+  const auto api = static_cast<TMidiApi>(cbApi->currentData().toInt());
+  const TMidiPortNames ports = ListMidiPorts(api);
+  const bool same = api == FCurrent.Api;
+  Fill(cbInput, ports.Inputs, same ? FCurrent.Input : std::string());
+  Fill(cbOutput, ports.Outputs, same ? FCurrent.Output : std::string());
+  if (ports.Inputs.empty() && ports.Outputs.empty()) {
+    lbPorts->setText(QStringLiteral("No MIDI ports through %1%2.")
+                         .arg(MidiApiName(api),
+                              ports.Error.empty() ? QString() : ": " + QString::fromStdString(ports.Error)));
+  } else {
+    lbPorts->setText(QString());
+  }
+}
+
+TMidiSetup TfrmMidi::GetSelection() const {
+  TMidiSetup setup = FCurrent;
+  if (cbApi->count() > 0) setup.Api = static_cast<TMidiApi>(cbApi->currentData().toInt());
+  setup.Input = Chosen(cbInput);
+  setup.Output = Chosen(cbOutput);
+  setup.Mode = static_cast<TMidiMode>(cbMode->currentData().toInt());
+  return setup;
+}

@@ -1,0 +1,44 @@
+// A fader box for the tests: an RtMidi client of its own on the run's JACK
+// server with an output port that the mixer reads ("faders") and an input
+// port that the mixer's feedback reaches ("motors"). Its client name carries
+// the process id and a counter, so that parallel tests never share one.
+#pragma once
+
+#include <RtMidi.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace velquor::test {
+
+class FaderBox {
+public:
+  FaderBox();
+  // The port names as the mixer finds them ("client:faders").
+  const std::string& FadersPort() const { return FFaders; }
+  const std::string& MotorsPort() const { return FMotors; }
+  void Send(const std::string& Bytes);
+  // Every byte that reached the box since the last call.
+  std::string Take();
+  // The faders port goes away, and comes back under the same name.
+  void CloseFaders();
+  void OpenFaders();
+
+private:
+  static void Receive(double, std::vector<unsigned char>* Message, void* UserData);
+
+  std::string FClient;
+  std::string FFaders;
+  std::string FMotors;
+  std::unique_ptr<RtMidiOut> FOut;
+  RtMidiIn FIn;
+  std::mutex FLock;
+  std::string FReceived;
+};
+
+// The JACK server of the run (JACK_DEFAULT_SERVER), empty when the test runs
+// outside its ctest fixture.
+std::string JackServer();
+
+}  // namespace velquor::test

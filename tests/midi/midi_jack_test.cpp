@@ -1,0 +1,257 @@
+// The mixer window driven by a fader box through the run's real JACK server
+// (dummy backend), with the virtual board's model checking what reached the
+// line: Mackie Control's faders, touch, SELECT and MUTE with their feedback,
+// a sweep coalesced, learned controls with soft takeover, and a port that
+// goes away and comes back.
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/gain_law.h"
+#include "app/mix_demo.h"
+#include "app/track_bar.h"
+#include "midi/mackie_map.h"
+#include "midi/midi_message.h"
+#include "midi/position_law.h"
+#include "serial/simple232.h"
+#include "tests/midi/board_peer.h"
+#include "tests/midi/fader_box.h"
+#include "tests/support/port_table_env.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/startup_answerer.h"
+
+namespace velquor::test {
+namespace {
+
+constexpr int kWaitMs = 5000;
+constexpr std::int32_t kTop = 66791300;     // +12 dB
+constexpr std::int32_t kBottom = 16777;     // -60 dB
+constexpr std::int32_t kAt500 = 1058571;    // -24 dB
+constexpr std::int32_t kOne = 0x01000000;
+
+std::int32_t CoefficientAt(int position) { return CoefficientOfGainDb(GainDbOfLevel(LevelOfPosition(position))); }
+
+std::string Bend(int channel, int position) { return PitchBendBytes(channel, FourteenBitOfPosition(position)); }
+
+class MidiJackTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(JackServer().empty()) << "run through ctest: the JACK server fixture names the server";
+    ASSERT_TRUE(FSettings.isValid());
+    // The window keeps what it learns; never in the user's own settings.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings.path());
+    {
+      TStartupAnswerer answerer;
+      FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
+    }
+    FWindow->show();
+    FTick += 1000;
+  }
+  void TearDown() override {
+    FWindow.reset();
+    ComClose();
+  }
+
+  void Start(TMidiMode mode) {
+    TMidiSetup setup;
+    setup.Api = TMidiApi::Jack;
+    setup.Input = FBox.FadersPort();
+    setup.Output = FBox.MotorsPort();
+    setup.Mode = mode;
+    QString error;
+    ASSERT_TRUE(FWindow->Midi().Connect(setup, error)) << error.toStdString();
+  }
+  // Pumps the window's events until the box has received at least Count
+  // bytes (all of them returned) or the deadline passes.
+  std::string BoxReceives(std::size_t count) {
+    std::string got;
+    (void)QTest::qWaitFor([&] { got += FBox.Take(); return got.size() >= count; }, kWaitMs);
+    return got;
+  }
+  bool BoardHas(int index, std::int32_t value) {
+    return QTest::qWaitFor([&] {
+      const auto& c = FPeer.State().Coefficients;
+      auto it = c.find(index);
+      return it != c.end() && it->second == value;
+    }, kWaitMs);
+  }
+  TTrackBar* Slider(const char* name) { return FWindow->findChild<TTrackBar*>(name); }
+  void RightClick(QWidget* widget) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, widget->rect().center(), widget->mapToGlobal(widget->rect().center()));
+    QTimer::singleShot(0, [] {});
+    QApplication::sendEvent(widget, &event);
+  }
+
+  QTemporaryDir FSettings;
+  PseudoTerminal FLine;
+  ScopedPortTable FTable{{FLine.DevicePath()}};
+  BoardPeer FPeer{FLine.MasterFd()};
+  FaderBox FBox;
+  std::int64_t FTick = 5000000;
+  std::unique_ptr<TfrmMain> FWindow;
+};
+
+// Chooses the action named Name in the next popup menu as soon as it shows.
+void WhenMenuShows(const char* name) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, name] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      for (QAction* action : menu->actions()) {
+        if (action->objectName() == name) {
+          menu->setActiveAction(action);
+          QTest::keyClick(menu, Qt::Key_Return);
+          return;
+        }
+      }
+      ADD_FAILURE() << "no " << name << " in the menu";
+      menu->close();
+    }
+  });
+  timer->start();
+}
+
+TEST_F(MidiJackTest, MackieConnectShowsTheMixerAndFadersMoveTheBoard) {
+  Start(TMidiMode::Mackie);
+  TMixerState picture;
+  picture.Positions.fill(166);
+  EXPECT_EQ(BoxReceives(36), mackie::SurfaceBytes(picture));
+
+  const struct {
+    int Channel;
+    int Position;
+    const char* Slider;
+    int Index;
+    std::int32_t Coefficient;
+  } cases[] = {{1, 0, "tbCh1", 0, kTop},    {4, 1000, "tbCh4", 3, kBottom}, {9, 500, "tbSum", 9, kAt500},
+               {9, 500, "tbSum", 10, kAt500}, {5, 0, "tbMon", 11, kTop}};
+  for (const auto& c : cases) {
+    FBox.Send(Bend(c.Channel, c.Position));
+    EXPECT_TRUE(BoardHas(c.Index, c.Coefficient)) << "channel " << c.Channel;
+    EXPECT_EQ(Slider(c.Slider)->value(), c.Position) << c.Slider;
+  }
+  EXPECT_EQ(FWindow->findChild<QLabel*>("lbCh1")->text().toStdString().substr(0, 2), "12");
+  EXPECT_EQ(FPeer.State().ErrorCount, 0u);
+  // The box's own moves are not echoed back to it.
+  EXPECT_EQ(FBox.Take(), "");
+}
+
+TEST_F(MidiJackTest, MackieButtonsChooseTheMonitorAndMuteAndLightTheirLeds) {
+  Start(TMidiMode::Mackie);
+  BoxReceives(36);
+  FBox.Send(NoteOnBytes(1, mackie::kSelectFirst + 4, 0x7F));  // SELECT 5: the mix
+  EXPECT_TRUE(BoardHas(8, kOne));
+  std::string leds;
+  for (int source = 1; source <= 5; ++source) leds += mackie::SelectLedBytes(source, source == 5);
+  EXPECT_EQ(BoxReceives(leds.size()), leds);
+  FBox.Send(NoteOnBytes(1, mackie::kSelectFirst + 4, 0));  // its release does nothing
+  FBox.Send(NoteOnBytes(1, mackie::kMuteButton, 0x7F));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FPeer.State().Muted == true; }, kWaitMs));
+  EXPECT_EQ(BoxReceives(3), mackie::MuteLedBytes(true));
+  EXPECT_EQ(FWindow->findChild<QPushButton*>("btMute")->text(), "Unmute");
+}
+
+TEST_F(MidiJackTest, MotorFadersFollowTheMouseExceptWhileTouched) {
+  Start(TMidiMode::Mackie);
+  BoxReceives(36);
+  TTrackBar* ch2 = Slider("tbCh2");
+  ch2->setFocus();
+  // 166 -> 167: the key's press and its release each notify.
+  QTest::keyClick(ch2, Qt::Key_Down);
+  EXPECT_EQ(BoxReceives(6), Bend(2, 167) + Bend(2, 167));
+  FBox.Send(NoteOnBytes(1, mackie::kTouchFirst + 1, 0x7F));  // the hand on fader 2
+  QTest::qWait(50);
+  QTest::keyClick(ch2, Qt::Key_Down);
+  QTest::keyClick(ch2, Qt::Key_Down);
+  EXPECT_TRUE(BoardHas(1, CoefficientAt(169)));
+  EXPECT_EQ(FBox.Take(), "") << "a touched fader gets no motor moves";
+  FBox.Send(NoteOnBytes(1, mackie::kTouchFirst + 1, 0));
+  EXPECT_EQ(BoxReceives(3), Bend(2, 169)) << "on release it gets the final position";
+}
+
+TEST_F(MidiJackTest, SweepOfFourFadersIsCoalescedAndEndsAtTheLastPositions) {
+  Start(TMidiMode::Mackie);
+  BoxReceives(36);
+  const std::uint64_t framesBefore = FPeer.CommandFrames();
+  constexpr int kSteps = 200;
+  for (int step = 0; step <= kSteps; ++step)
+    for (int channel = 1; channel <= 4; ++channel) FBox.Send(Bend(channel, step * 1000 / kSteps / channel));
+  // Last positions: 1000, 500, 333, 250.
+  EXPECT_TRUE(BoardHas(0, kBottom));
+  EXPECT_TRUE(BoardHas(1, kAt500));
+  EXPECT_TRUE(BoardHas(3, CoefficientAt(250)));
+  EXPECT_TRUE(BoardHas(2, CoefficientAt(333)));
+  EXPECT_EQ(Slider("tbCh3")->value(), 333);
+  const std::uint64_t rounds = (FPeer.CommandFrames() - framesBefore) / 24;
+  EXPECT_LT(rounds, static_cast<std::uint64_t>(4 * kSteps) / 10) << "one round per message would be " << 4 * kSteps;
+  EXPECT_EQ(FWindow->Midi().DroppedMessages(), 0u);
+}
+
+TEST_F(MidiJackTest, LearnedControlChangeTakesOverSoftlyAndIsForgotten) {
+  Start(TMidiMode::Learned);
+  TTrackBar* ch2 = Slider("tbCh2");
+  WhenMenuShows("actLearnMidi");
+  RightClick(ch2);
+  ASSERT_EQ(FWindow->Midi().Learning(), TMixerControl::Ch2);
+  FBox.Send(ControlChangeBytes(3, 7, 10) + ControlChangeBytes(3, 7, 11));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->Midi().LearnedFor(TMixerControl::Ch2).has_value(); }, kWaitMs));
+  EXPECT_EQ(*FWindow->Midi().LearnedFor(TMixerControl::Ch2), (TLearnedControl{TLearnedKind::ControlChange, 3, 7}));
+  // Kept for the next start.
+  QSettings kept(QSettings::IniFormat, QSettings::UserScope, "Velquor", "Velquor Mixer Demo");
+  EXPECT_EQ(kept.value("midi/learned/ch2").toString(), "cc 3 7");
+
+  // The fader stands at 166; the control at 10 (position 921) is far below.
+  FBox.Send(ControlChangeBytes(3, 7, 0));
+  FBox.Send(ControlChangeBytes(3, 7, 40));  // 685: still below, no effect
+  QTest::qWait(100);
+  EXPECT_EQ(ch2->value(), 166);
+  FBox.Send(ControlChangeBytes(3, 7, 110));  // 134: passed 166, it takes the fader
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ch2->value() == 134; }, kWaitMs));
+  FBox.Send(ControlChangeBytes(3, 7, 127));
+  EXPECT_TRUE(BoardHas(1, kTop));
+
+  WhenMenuShows("actForgetMidi");
+  RightClick(ch2);
+  EXPECT_FALSE(FWindow->Midi().LearnedFor(TMixerControl::Ch2).has_value());
+  kept.sync();
+  EXPECT_FALSE(kept.contains("midi/learned/ch2"));
+  FBox.Send(ControlChangeBytes(3, 7, 0));
+  QTest::qWait(100);
+  EXPECT_EQ(ch2->value(), 0);
+}
+
+TEST_F(MidiJackTest, LearnedNotePressesItsButton) {
+  Start(TMidiMode::Learned);
+  WhenMenuShows("actLearnMidi");
+  RightClick(FWindow->findChild<QWidget*>("rbMon3"));
+  FBox.Send(NoteOnBytes(10, 40, 100));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->Midi().LearnedFor(TMixerControl::MonitorCh3).has_value(); }, kWaitMs));
+  FBox.Send(NoteOnBytes(10, 40, 0) + NoteOnBytes(10, 40, 100));
+  EXPECT_TRUE(BoardHas(6, kOne));
+}
+
+TEST_F(MidiJackTest, PortThatGoesAwayIsToldOnceAndTakenAgain) {
+  Start(TMidiMode::Mackie);
+  BoxReceives(36);
+  TStartupAnswerer answerer;  // answers the message that tells of the loss
+  FBox.CloseFaders();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Answers().MessagesShown == 1; }, kWaitMs));
+  EXPECT_NE(answerer.Answers().Message.find("went away"), std::string::npos) << answerer.Answers().Message;
+  FBox.OpenFaders();
+  // Taken again: the surface is shown the mixer once more.
+  EXPECT_EQ(BoxReceives(36).size(), 36u);
+  FBox.Send(Bend(1, 500));
+  EXPECT_TRUE(BoardHas(0, kAt500));
+  EXPECT_EQ(answerer.Answers().MessagesShown, 1);
+}
+
+}  // namespace
+}  // namespace velquor::test

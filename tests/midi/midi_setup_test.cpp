@@ -1,0 +1,112 @@
+// The MIDI set-up kept between runs, and the "MIDI" dialog where there are
+// no ports: a missing or damaged settings file means no MIDI, never a crash;
+// the dialog says that there are no ports and OK keeps MIDI off.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "midi/midi_dialog.h"
+#include "midi/midi_settings.h"
+
+namespace {
+
+class MidiSettingsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FDir.path());
+  }
+  void WriteFile(const QByteArray& Bytes) {
+    const QString folder = QSettings(QSettings::IniFormat, QSettings::UserScope, "Velquor", "Velquor Mixer Demo")
+                               .fileName()
+                               .section('/', 0, -2);
+    QDir().mkpath(folder);
+    QFile file(folder + "/Velquor Mixer Demo.ini");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Bytes);
+  }
+  QTemporaryDir FDir;
+};
+
+TMidiSetup Sample() {
+  TMidiSetup setup;
+  setup.Api = TMidiApi::Jack;
+  setup.Input = "X-Touch";
+  setup.Output = "X-Touch Out";
+  setup.Mode = TMidiMode::Learned;
+  setup.Learned[static_cast<int>(TMixerControl::Sum)] = TLearnedControl{TLearnedKind::ControlChange14, 2, 7};
+  setup.Learned[static_cast<int>(TMixerControl::Mute)] = TLearnedControl{TLearnedKind::Note, 1, 60};
+  return setup;
+}
+
+TEST_F(MidiSettingsTest, NoFileMeansNoMidi) { EXPECT_FALSE(ReadMidiSettings().Active()); }
+
+TEST_F(MidiSettingsTest, SetupIsKeptAsChosen) {
+  ASSERT_TRUE(WriteMidiSettings(Sample()));
+  EXPECT_EQ(ReadMidiSettings(), Sample());
+  TMidiSetup off;
+  ASSERT_TRUE(WriteMidiSettings(off));
+  EXPECT_EQ(ReadMidiSettings(), off) << "a forgotten control is not kept";
+}
+
+TEST_F(MidiSettingsTest, DamagedFilesMeanNoMidiOrLeaveOutTheDamagedEntry) {
+  const struct {
+    QByteArray Bytes;
+    bool Active;
+  } cases[] = {
+      {QByteArray("\x00\xff\xfe[[[=\n\x01", 10), false},
+      {"[midi]\napi=coreaudio\nmode=mackie\ninput=Box\n", false},
+      {"[midi]\napi=jack\nmode=motors\ninput=Box\n", false},
+      {"[midi]\napi=jack\nmode=mackie\ninput=Box\n", true},
+      {"[midi]\napi=jack\nmode=learned\ninput=Box\nlearned\\sum=cc 99 1\nlearned\\ch1=cc 1 7\nlearned\\x=cc 1 8\n", true},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    // A folder of its own for each file: QSettings keeps what it has read.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FDir.path() + "/" + QString::number(++run));
+    WriteFile(c.Bytes);
+    const TMidiSetup setup = ReadMidiSettings();
+    EXPECT_EQ(setup.Active(), c.Active) << c.Bytes.toStdString();
+    EXPECT_FALSE(setup.Learned[static_cast<int>(TMixerControl::Sum)].has_value());
+  }
+  EXPECT_EQ(ReadMidiSettings().Learned[0], (TLearnedControl{TLearnedKind::ControlChange, 1, 7}));
+}
+
+TEST(MidiDialog, WithoutPortsItSaysSoAndOkKeepsMidiOff) {
+#ifndef _WIN32
+  // A JACK server that does not exist, whatever else runs on the machine.
+  setenv("JACK_DEFAULT_SERVER", ("velquor-none-" + std::to_string(getpid())).c_str(), 1);
+  TMidiSetup current;
+  current.Api = TMidiApi::Jack;
+#else
+  TMidiSetup current;
+  current.Api = TMidiApi::Windows;
+#endif
+  TfrmMidi dialog(current, QString());
+  EXPECT_EQ(dialog.windowTitle(), "MIDI");
+  auto* input = dialog.findChild<QComboBox*>("cbInput");
+  auto* output = dialog.findChild<QComboBox*>("cbOutput");
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(input->count(), 1);
+  EXPECT_EQ(input->itemText(0), "(none)");
+  EXPECT_EQ(output->count(), 1);
+  const QString said = dialog.findChild<QLabel*>("lbPorts")->text();
+  EXPECT_TRUE(said.startsWith("No MIDI ports")) << said.toStdString();
+  auto* mode = dialog.findChild<QComboBox*>("cbMode");
+  EXPECT_EQ(mode->itemText(0), "Mackie Control");
+  EXPECT_EQ(mode->itemText(1), "Learned controls");
+  EXPECT_FALSE(dialog.GetSelection().Active());
+}
+
+}  // namespace
