@@ -44,9 +44,10 @@ bool IsControlChange(const TMidiMessage& Message, int Channel, int Number) {
 }  // namespace
 
 std::string LearnedControlText(const TLearnedControl& Control) {
-  std::string text = std::string(KindName(Control.Kind)) + " " + std::to_string(Control.Channel);
-  if (Control.Kind != TLearnedKind::PitchBend) text += " " + std::to_string(Control.Number);
-  return text;
+  std::ostringstream text;
+  text << KindName(Control.Kind) << ' ' << Control.Channel;
+  if (Control.Kind != TLearnedKind::PitchBend) text << ' ' << Control.Number;
+  return text.str();
 }
 
 std::optional<TLearnedControl> ReadLearnedControlText(const std::string& Text) {
@@ -69,19 +70,23 @@ std::optional<TLearnedControl> ReadLearnedControlText(const std::string& Text) {
 }
 
 std::string DescribeLearnedControl(const TLearnedControl& Control) {
-  const std::string channel = ", channel " + std::to_string(Control.Channel);
-  const std::string number = std::to_string(Control.Number);
+  std::ostringstream text;
   switch (Control.Kind) {
     case TLearnedKind::ControlChange:
-      return "CC " + number + channel;
+      text << "CC " << Control.Number;
+      break;
     case TLearnedKind::ControlChange14:
-      return "CC " + number + "/" + std::to_string(Control.Number + kLsbOffset) + channel;
+      text << "CC " << Control.Number << '/' << Control.Number + kLsbOffset;
+      break;
     case TLearnedKind::PitchBend:
-      return "pitch bend" + channel;
+      text << "pitch bend";
+      break;
     case TLearnedKind::Note:
-      return "note " + number + channel;
+      text << "note " << Control.Number;
+      break;
   }
-  return {};
+  text << ", channel " << Control.Channel;
+  return text.str();
 }
 
 std::optional<int> TLearnedReader::Read(const TMidiMessage& Message) {

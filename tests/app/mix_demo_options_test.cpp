@@ -34,6 +34,11 @@ const TCase Cases[] = {
     {{"bring-up.vq"}, true, 0, "", ""},
     {{"-platform", "offscreen", "/tmp/Bring Up.VQ"}, true, 0, "", ""},
     {{"a.vq", "b.vq"}, false, 2, "", "Unexpected argument 'b.vq': the mixer opens one scene."},
+    {{"--midi-in", "Box"}, true, 0, "", ""},
+    {{"--midi-map", "mackie", "--midi-out", "Box", "scene.vq"}, true, 0, "", ""},
+    {{"--midi-map", "motors"}, false, 2, "", "--midi-map 'motors': choose mackie or learned."},
+    {{"--midi-api", "coreaudio", "--midi-in", "Box"}, false, 2, "", "--midi-api 'coreaudio' is not a MIDI system"},
+    {{"--midi-in"}, false, 2, "", "Missing value after '--midi-in'."},
     // A usage error wins over --help: nothing is answered as if all was well.
     {{"--help", "--frobnicate"}, false, 2, "", "Unknown option 'frobnicate'."},
 };
@@ -62,6 +67,41 @@ TEST(MixDemoCommandLine, ASceneFileIsHandedOnToBeOpened) {
   EXPECT_EQ(ReadMixDemoCommandLine({"velquor_mix_demo"}).ScenePath, "");
   const std::string Help = ReadMixDemoCommandLine({"velquor_mix_demo", "--help"}).Out;
   EXPECT_NE(Help.find("FILE.vq"), std::string::npos) << Help;
+}
+
+TEST(MixDemoCommandLine, MidiOptionsChooseTheSetupForTheRun) {
+  EXPECT_FALSE(ReadMixDemoCommandLine({"velquor_mix_demo"}).Midi.has_value()) << "no option: the kept set-up";
+  const TMixDemoCommandLine Got = ReadMixDemoCommandLine(
+      {"velquor_mix_demo", "--midi-in", "X-Touch", "--midi-out", "X-Touch Out", "--midi-map", "learned", "a.vq"});
+  ASSERT_TRUE(Got.Midi.has_value());
+  EXPECT_EQ(Got.Midi->Input, "X-Touch");
+  EXPECT_EQ(Got.Midi->Output, "X-Touch Out");
+  EXPECT_EQ(Got.Midi->Mode, TMidiMode::Learned);
+  EXPECT_EQ(Got.ScenePath, "a.vq");
+#ifdef _WIN32
+  const char* Api = "windows";
+#else
+  const char* Api = "jack";
+#endif
+  const TMixDemoCommandLine Chosen = ReadMixDemoCommandLine({"velquor_mix_demo", "--midi-api", Api, "--midi-in", "A"});
+  if (MidiApis().empty()) {
+    EXPECT_EQ(Chosen.Exit, 2) << "a build without MIDI has no API to choose";
+  } else {
+    ASSERT_TRUE(Chosen.Midi.has_value()) << Chosen.Err;
+    EXPECT_EQ(MidiApiName(Chosen.Midi->Api), std::string(Api));
+    EXPECT_EQ(Chosen.Midi->Mode, TMidiMode::Mackie);
+  }
+}
+
+TEST(MixDemoCommandLine, MidiListNamesEveryApiAndEnds) {
+  const TMixDemoCommandLine Got = ReadMixDemoCommandLine({"velquor_mix_demo", "--midi-list"});
+  EXPECT_FALSE(Got.Run);
+  EXPECT_EQ(Got.Exit, 0);
+  for (TMidiApi Api : MidiApis())
+    EXPECT_NE(Got.Out.find(std::string(MidiApiName(Api)) + ":\n"), std::string::npos) << Got.Out;
+  if (MidiApis().empty()) {
+    EXPECT_NE(Got.Out.find("no MIDI"), std::string::npos) << Got.Out;
+  }
 }
 
 // What the help says of the ports holds on the system it runs on: the port

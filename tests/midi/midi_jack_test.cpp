@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/gain_law.h"
+#include "mixer/gain_law.h"
 #include "app/mix_demo.h"
 #include "app/track_bar.h"
 #include "midi/mackie_map.h"
