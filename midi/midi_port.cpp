@@ -51,24 +51,40 @@ bool Compiled(TMidiApi Api) {
   return false;
 }
 
+// RtMidi opens a port by its index in a listing of its own, so a port that
+// goes away before it between our listing and RtMidi's (another program's
+// client ending) would make it take a different port. The port named still
+// at that index after the open tells that it took that one; otherwise it is
+// tried again. Ports that come and go after it do not matter.
+constexpr int kOpenAttempts = 5;
+
 // Opens the first port of Midi whose name contains Fragment; PortName := its name.
 bool OpenNamed(RtMidi& Midi, const std::string& Fragment, std::string& PortName, std::string& Error,
                const char* Direction) {
-  const std::vector<std::string> names = Names(Midi);
-  const std::optional<std::size_t> index = FindMidiPort(names, Fragment);
-  if (!index) {
-    Error = std::string("no MIDI ") + Direction + " port's name contains \"" + Fragment + "\"" +
-            (Error.empty() ? "" : " (" + Error + ")");
-    return false;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    const std::vector<std::string> names = Names(Midi);
+    const std::optional<std::size_t> index = FindMidiPort(names, Fragment);
+    if (!index) {
+      Error = std::string("no MIDI ") + Direction + " port's name contains \"" + Fragment + "\"" +
+              (Error.empty() ? "" : " (" + Error + ")");
+      return false;
+    }
+    Error.clear();
+    Midi.openPort(static_cast<unsigned int>(*index), Direction);
+    if (!Midi.isPortOpen()) {
+      if (Error.empty()) Error = "the MIDI port \"" + names[*index] + "\" could not be opened";
+      return false;
+    }
+    const std::vector<std::string> after = Names(Midi);
+    if (after.size() > *index && after[*index] == names[*index]) {
+      PortName = names[*index];
+      return true;
+    }
+    Midi.closePort();
   }
-  Error.clear();
-  Midi.openPort(static_cast<unsigned int>(*index), Direction);
-  if (!Midi.isPortOpen()) {
-    if (Error.empty()) Error = "the MIDI port \"" + names[*index] + "\" could not be opened";
-    return false;
-  }
-  PortName = names[*index];
-  return true;
+  Error = std::string("the MIDI ") + Direction + " ports kept changing while the port \"" + Fragment +
+          "\" was opened";
+  return false;
 }
 #endif
 
@@ -109,6 +125,8 @@ TMidiPortNames ListMidiPorts(TMidiApi Api) {
     RtMidiIn in(RtApi(Api), kMidiClientName);
     in.setErrorCallback(&KeepError, &ports.Error);
     ports.Inputs = Names(in);
+    // An API that the input side could not reach has no outputs either.
+    if (ports.Inputs.empty() && !ports.Error.empty()) return ports;
     RtMidiOut out(RtApi(Api), kMidiClientName);
     out.setErrorCallback(&KeepError, &ports.Error);
     ports.Outputs = Names(out);

@@ -119,6 +119,7 @@ void TMidiSurface::Drain() {
 }
 
 void TMidiSurface::Read(const std::string& Bytes) {
+  ++FReceived;
   const TMidiMessage message =
       ReadMidiMessage(reinterpret_cast<const unsigned char*>(Bytes.data()), Bytes.size());
   if (message.Kind == TMidiKind::Other) return;

@@ -76,6 +76,8 @@ public:
 
   // Messages that arrived faster than they could be taken in, since the start.
   std::uint64_t DroppedMessages() const;
+  // Messages taken in on this thread, since the start.
+  std::uint64_t ReceivedMessages() const { return FReceived; }
 
   // For tests: takes in what has arrived now, instead of on the queued call.
   void TakeInNow() { Drain(); }
@@ -113,6 +115,7 @@ private:
   TFaderTouch FTouch;
   std::array<std::optional<TLearnedReader>, kMixerControlCount> FReaders;
   std::array<TSoftTakeover, kMixerFaderCount> FTakeover;
+  std::uint64_t FReceived = 0;
   std::optional<TMixerControl> FLearning;
   std::optional<TControlLearner> FLearner;
   QTimer FFlushTimer;

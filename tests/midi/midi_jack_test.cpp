@@ -29,7 +29,8 @@
 namespace velquor::test {
 namespace {
 
-constexpr int kWaitMs = 5000;
+// Deadlines for what the JACK server carries; a loaded machine may take seconds.
+constexpr int kWaitMs = 10000;
 constexpr std::int32_t kTop = 66791300;     // +12 dB
 constexpr std::int32_t kBottom = 16777;     // -60 dB
 constexpr std::int32_t kAt500 = 1058571;    // -24 dB
@@ -66,6 +67,14 @@ protected:
     setup.Mode = mode;
     QString error;
     ASSERT_TRUE(FWindow->Midi().Connect(setup, error)) << error.toStdString();
+    // A connection takes effect at one of the server's next cycles: a message
+    // that means nothing to the mixer (a controller on channel 16), sent
+    // until one arrives, tells that it has.
+    const std::uint64_t before = FWindow->Midi().ReceivedMessages();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      FBox.Send(ControlChangeBytes(16, 119, 0));
+      return QTest::qWaitFor([&] { return FWindow->Midi().ReceivedMessages() > before; }, 100);
+    }, kWaitMs)) << "the box's messages never reached the mixer";
   }
   // Pumps the window's events until the box has received at least Count
   // bytes (all of them returned) or the deadline passes.
