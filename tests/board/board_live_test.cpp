@@ -111,6 +111,11 @@ QByteArray FileBytes(const QString& Path) {
   return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
+bool WriteFileBytes(const QString& Path, const QByteArray& Bytes) {
+  QFile File(Path);
+  return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size();
+}
+
 TEST_F(LiveBoard, ARecordedSessionDecodesToTheSameFramesErrorsAndState) {
   QTemporaryDir Dir;
   const QString Record = Dir.filePath("session.bin");
@@ -142,10 +147,7 @@ TEST_F(LiveBoard, ARecordedSessionDecodesToTheSameFramesErrorsAndState) {
 TEST_F(LiveBoard, AnExistingRecordingIsOverwrittenOnlyWithForce) {
   QTemporaryDir Dir;
   const QString Record = Dir.filePath("kept.bin");
-  QFile File(Record);
-  ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-  File.write("an earlier capture");
-  File.close();
+  ASSERT_TRUE(WriteFileBytes(Record, "an earlier capture"));
   const BoardRun Refused = RunBoard({"--record", Record});
   EXPECT_EQ(Refused.Exit, 2);
   EXPECT_TRUE(Refused.Out.isEmpty()) << "the board started: " << Refused.Out.toStdString();
@@ -162,10 +164,7 @@ TEST_F(LiveBoard, AnExistingRecordingIsOverwrittenOnlyWithForce) {
 TEST_F(LiveBoard, ARecordingGoesToARegularFileOnlyNeverThroughALink) {
   QTemporaryDir Dir;
   const QString Target = Dir.filePath("target.bin");
-  QFile File(Target);
-  ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-  File.write("kept");
-  File.close();
+  ASSERT_TRUE(WriteFileBytes(Target, "kept"));
   const std::string Link = Dir.filePath("link.bin").toStdString();
   const std::string Dangling = Dir.filePath("dangling.bin").toStdString();
   const std::string Fifo = Dir.filePath("fifo").toStdString();
