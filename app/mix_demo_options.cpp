@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/parent_console.h"
+#include "platform/device_name.h"
 #include "velquor_version.h"
 
 namespace {
@@ -105,6 +106,15 @@ TMixDemoCommandLine Ended(int Exit, std::string Out, std::string Err) {
 // A scene file's name ends in ".vq", in any case.
 bool IsSceneName(const QString& Argument) { return Argument.endsWith(QStringLiteral(".vq"), Qt::CaseInsensitive); }
 
+// A word of the user's in a refusal: control characters and characters that
+// would reorder the line escaped, a long word shortened in the middle.
+QString Shown(const QString& Word) { return QString::fromStdString(platform::LegibleText(Word.toStdString())); }
+
+// Qt's own reason, which quotes the option as given.
+QString ShownParserError(const QString& Text) {
+  return QString::fromStdString(platform::LegibleText(Text.toStdString(), 2 * platform::kLegiblePathCharacters));
+}
+
 std::string Refusal(const QString& What) {
   return std::string(ProgramName) + ": " + What.toStdString() + "\nTry '" + ProgramName +
          " --help' for more information.\n";
@@ -144,13 +154,13 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
 
   TMixDemoCommandLine Result;
   if (!Parser.parse(Arguments)) {
-    Result = Ended(UsageError, {}, Refusal(Parser.errorText()));
+    Result = Ended(UsageError, {}, Refusal(ShownParserError(Parser.errorText())));
   } else if (const QStringList Files = Parser.positionalArguments(); !Files.isEmpty() && !IsSceneName(Files.first())) {
     Result = Ended(UsageError, {},
                    Refusal(QString("Unexpected argument '%1': the mixer's only argument is a scene file (FILE.vq).")
-                               .arg(Files.first())));
+                               .arg(Shown(Files.first()))));
   } else if (Files.size() > 1) {
-    Result = Ended(UsageError, {}, Refusal(QString("Unexpected argument '%1': the mixer opens one scene.").arg(Files[1])));
+    Result = Ended(UsageError, {}, Refusal(QString("Unexpected argument '%1': the mixer opens one scene.").arg(Shown(Files[1]))));
   } else if (Parser.isSet(Help)) {
     Result = Ended(0, HelpText(Parser), {});
   } else if (Parser.isSet(Version)) {
@@ -169,10 +179,10 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
       const std::optional<TMidiMode> Mode = MidiModeOfName(Parser.value(MidiMap).toStdString());
       if (Parser.isSet(MidiApi) && (!Api || std::find(Apis.begin(), Apis.end(), *Api) == Apis.end())) {
         Result = Ended(UsageError, {},
-                       Refusal(QString("--midi-api '%1' is not a MIDI system of this build.").arg(Parser.value(MidiApi))));
+                       Refusal(QString("--midi-api '%1' is not a MIDI system of this build.").arg(Shown(Parser.value(MidiApi)))));
       } else if (Parser.isSet(MidiMap) && !Mode) {
         Result = Ended(UsageError, {},
-                       Refusal(QString("--midi-map '%1': choose mackie or learned.").arg(Parser.value(MidiMap))));
+                       Refusal(QString("--midi-map '%1': choose mackie or learned.").arg(Shown(Parser.value(MidiMap)))));
       } else {
         if (Api) Setup.Api = *Api;
         if (Mode) Setup.Mode = *Mode;

@@ -30,6 +30,10 @@ const TCase Cases[] = {
     {{"--version=2"}, false, 2, "", "Unexpected value after '--version'."},
     {{"-platform"}, false, 2, "", "Missing value after '-platform'."},
     {{"COM1"}, false, 2, "", "Unexpected argument 'COM1': the mixer's only argument is a scene file (FILE.vq)."},
+    // What the user typed is shown, never obeyed by the terminal.
+    {{QString::fromUtf8("CO\u202EM1")}, false, 2, "", "Unexpected argument 'CO\\u202EM1': the mixer's only"},
+    {{QString::fromUtf8("--fro\x1B[2Jb")}, false, 2, "", "Unknown option 'fro\\x1B[2Jb'."},
+    {{"--midi-map", QString(500, 'm')}, false, 2, "", "m\xE2\x80\xA6m"},
     // One scene, opened after the start-up.
     {{"bring-up.vq"}, true, 0, "", ""},
     {{"-platform", "offscreen", "/tmp/Bring Up.VQ"}, true, 0, "", ""},
