@@ -252,7 +252,9 @@ TEST(TapStop, EachStopSignalEndsTheTapAsAClosedWindowDoes) {
     QByteArray Seen;
     ASSERT_TRUE(StartBoard(Board, {"--tap", QString::fromStdString(RealBoard.DevicePath())}));
     ASSERT_TRUE(WaitForOutput(Board, Seen, "\n")) << Board.readAllStandardError().toStdString();
-    EXPECT_EQ(platform::LiveUucpLockHolder(RealBoard.DevicePath()), Board.processId()) << "the tap holds no lock file";
+    if (access(platform::UucpLockFolder().c_str(), W_OK) == 0) {
+      EXPECT_EQ(platform::LiveUucpLockHolder(RealBoard.DevicePath()), Board.processId()) << "the tap holds no lock file";
+    }
     ASSERT_EQ(kill(static_cast<pid_t>(Board.processId()), Signal), 0);
     ASSERT_TRUE(Board.waitForFinished(10000));
     EXPECT_EQ(Board.exitStatus(), QProcess::NormalExit);

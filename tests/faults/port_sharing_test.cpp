@@ -33,6 +33,9 @@ constexpr int kQuietMs = 200;
 // The start of every command frame to address 0xF1: nothing of ours.
 const std::string kOurFrameStart("\x1B\x00\xF1", 3);
 
+// minicom keeps its lock file there, and so do ours.
+bool LockFolderWritable() { return access(platform::UucpLockFolder().c_str(), W_OK) == 0; }
+
 bool Installed(const char* Program) {
   return QProcess::execute("sh", {"-c", QString("command -v %1 >/dev/null").arg(Program)}) == 0;
 }
@@ -130,6 +133,7 @@ struct TOurProgram {
 const TOurProgram kOurs[] = {{"velquor_ctl", CtlAttempt}, {"velquor_board --tap", TapAttempt}, {"the mixer", MixerAttempt}};
 
 TEST(PortSharing, OursAreRefusedWhileMinicomOrPicocomHoldsThePort) {
+  if (!LockFolderWritable()) GTEST_SKIP() << "the lock folder " << platform::UucpLockFolder() << " is not writable here";
   for (const TOtherProgram& Other : kOthers) {
     SCOPED_TRACE(Other.Name);
     if (!Installed(Other.Name)) {
@@ -187,6 +191,7 @@ private:
 };
 
 TEST(PortSharing, MinicomAndPicocomAreRefusedWhileOneOfOursHoldsThePort) {
+  if (!LockFolderWritable()) GTEST_SKIP() << "the lock folder " << platform::UucpLockFolder() << " is not writable here";
   for (const TOurProgram& Ours : kOurs) {
     SCOPED_TRACE(Ours.Name);
     PseudoTerminal Board;
