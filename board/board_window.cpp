@@ -93,7 +93,9 @@ bool SetRow(QTableWidget* Table, int Row, const QStringList& Cells) {
   return Changed;
 }
 
-// The table's marked row: the one whose value changed last, in bold.
+// The table's marked row: the one whose value changed last, in bold. The
+// window looks five times a second at most; of the rows that changed since
+// its last look, the one lowest in the table is marked.
 constexpr const char* MarkedRowProperty = "lastChangedRow";
 
 void MarkRow(QTableWidget* Table, int Row) {
