@@ -108,6 +108,21 @@ TEST_F(BoardWindowTest, ListsErrorsAndRowsForCoefficientsBeyondTheMap) {
   EXPECT_TRUE(Errors->item(0)->text().startsWith("@000024 error: byte 0x55")) << Errors->item(0)->text().toStdString();
 }
 
+// Mute on for device 0x22 (ignored), then two value frames for this
+// processor and their index frame: the first value is replaced, a warning.
+TEST_F(BoardWindowTest, CountsFramesForAnotherDeviceAndShowsTheLatestWarning) {
+  Feed(std::string("\x1B\x00\x22\x02\x00\x01\x1B\x01", 8) +
+       std::string("\x1B\x00\xF1\x00\x20\x00\x00\x00\x00\x01\x1B\x01", 12) +
+       std::string("\x1B\x00\xF1\x00\x20\x00\x00\x00\x00\x02\x1B\x01", 12) +
+       std::string("\x1B\x00\xF1\x00\x20\x20\x00\x01\x00\x00\x1B\x01", 12));
+  EXPECT_EQ(Label("mute"), "not set");
+  EXPECT_EQ(Label("frames"), "4 command, 0 codec, 1 for another device (ignored)");
+  EXPECT_EQ(Label("errors"), "0");
+  EXPECT_EQ(Label("warnings"), "1, latest kept: @000020 warning: two value frames in a row: the value 0x01000000 "
+                               "before this one went to no coefficient");
+  EXPECT_EQ(Cell("coefficients", 0, 3), "0x02000000");
+}
+
 TEST_F(BoardWindowTest, TheErrorListShowsTheLatestErrorsAppendedAsTheyCome) {
   // 1B 7E is one error each, at the offset of its 7E: 1, 3, 5, ...
   const auto Errors = [](int Count) {
