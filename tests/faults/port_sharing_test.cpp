@@ -57,6 +57,10 @@ const TOtherProgram kOthers[] = {
 void StartOther(QProcess& Process, const TOtherProgram& Other, const std::string& Device, PseudoTerminal& Terminal) {
   QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
   Environment.insert("TERM", "vt100");
+  // Their refusals are read as they are written untranslated, whatever the
+  // locale the suite runs in.
+  Environment.insert("LC_ALL", "C");
+  Environment.remove("LANGUAGE");
   Process.setProcessEnvironment(Environment);
   const QString Own = QString::fromStdString(Terminal.DevicePath());
   Process.setStandardInputFile(Own);
