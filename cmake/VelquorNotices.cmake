@@ -12,7 +12,7 @@ set(VELQUOR_NOTICE_PARTS
   qt.txt.in
   gcc-runtime.txt
   mingw-w64.txt
-  # RtMidi's notice (rtmidi.txt) goes here once the packages carry it.
+  rtmidi.txt.in
 )
 # The full texts of the licences that the parts name.
 set(VELQUOR_LICENSE_TEXTS ${VELQUOR_NOTICES_DIR}/GPL-3.0.txt ${VELQUOR_NOTICES_DIR}/LGPL-3.0.txt)
