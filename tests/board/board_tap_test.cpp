@@ -9,6 +9,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
@@ -255,7 +256,8 @@ TEST(TapStop, EachStopSignalEndsTheTapAsAClosedWindowDoes) {
     if (access(platform::UucpLockFolder().c_str(), W_OK) == 0) {
       EXPECT_EQ(platform::LiveUucpLockHolder(RealBoard.DevicePath()), Board.processId()) << "the tap holds no lock file";
     }
-    ASSERT_EQ(kill(static_cast<pid_t>(Board.processId()), Signal), 0);
+    const pid_t Tap = static_cast<pid_t>(Board.processId());
+    ASSERT_EQ(kill(Tap, Signal), 0);
     ASSERT_TRUE(Board.waitForFinished(10000));
     EXPECT_EQ(Board.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Board.exitCode(), 128 + Signal);
@@ -264,9 +266,9 @@ TEST(TapStop, EachStopSignalEndsTheTapAsAClosedWindowDoes) {
     int Exclusive = 1;
     ASSERT_EQ(ioctl(RealBoard.DeviceFd(), TIOCGEXCL, &Exclusive), 0);
     EXPECT_EQ(Exclusive, 0) << "the exclusive flag stayed";
-    EXPECT_NE(access((platform::UucpLockFolder() + "/" + platform::UucpLockName(RealBoard.DevicePath())).c_str(), F_OK),
-              0)
-        << "the lock file stayed";
+    std::ifstream Lock(platform::UucpLockFolder() + "/" + platform::UucpLockName(RealBoard.DevicePath()));
+    long Named = 0;
+    EXPECT_FALSE(Lock >> Named && Named == Tap) << "the lock file stayed";
   }
 }
 

@@ -175,6 +175,7 @@ public:
     Environment.insert("QT_QPA_PLATFORM", "offscreen");
     Environment.insert("VELQUOR_SERIAL_PORTS", QString::fromStdString(Device));
     FProcess.setProcessEnvironment(Environment);
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString Path = QString::fromStdString(Device);
     if (std::string(Name) == "velquor_ctl")
       velquor::test::StartCtl(FProcess, {"--port", Path, "wait 60000"});
@@ -202,8 +203,10 @@ TEST(PortSharing, MinicomAndPicocomAreRefusedWhileOneOfOursHoldsThePort) {
     TOurHolder Holder(Ours.Name, Board.DevicePath());
     // Ours holds the port once its lock file names it.
     QDeadlineTimer Deadline(kHoldMs);
-    while (platform::LiveUucpLockHolder(Board.DevicePath()) != Holder.Pid() && !Deadline.hasExpired())
+    while (Holder.Pid() > 0 && platform::LiveUucpLockHolder(Board.DevicePath()) != Holder.Pid() &&
+           !Deadline.hasExpired())
       QThread::msleep(5);
+    ASSERT_GT(Holder.Pid(), 0) << Ours.Name << " ended before it held the port";
     ASSERT_EQ(platform::LiveUucpLockHolder(Board.DevicePath()), Holder.Pid()) << "our lock file does not name us";
     ASSERT_TRUE(FlockHeld(Board.DevicePath()));
     for (const TOtherProgram& Other : kOthers) {

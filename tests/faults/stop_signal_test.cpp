@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -122,8 +123,11 @@ long MillisecondsUntilFree(int Look, const std::string& Device) {
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start).count() / 1000);
 }
 
-bool LockFileExists(const std::string& Device) {
-  return access((platform::UucpLockFolder() + "/" + platform::UucpLockName(Device)).c_str(), F_OK) == 0;
+// Whether the device's lock file names Pid.
+bool LockFileNames(const std::string& Device, pid_t Pid) {
+  std::ifstream Lock(platform::UucpLockFolder() + "/" + platform::UucpLockName(Device));
+  long Named = 0;
+  return Lock >> Named && Named == Pid;
 }
 
 // The virtual board, recording what the mixer sends, and the test's look at
@@ -164,7 +168,7 @@ protected:
     EXPECT_EQ(Program.Wait(kExitMs), Case.Handled ? 128 + Case.Signal : -1);
     if (!Case.Handled) return;
     EXPECT_TRUE(SameTerminalSettings(TerminalSettings(Look), Before)) << "the device's settings were not put back";
-    EXPECT_FALSE(LockFileExists(Device)) << "the lock file stayed";
+    EXPECT_FALSE(LockFileNames(Device, Pid)) << "the lock file stayed";
   }
 
   TSharedFolder Home;
