@@ -32,8 +32,9 @@ int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   const TMidiSetup& Setup = Midi ? *Midi : Kept;
   if (Setup.Active()) frmMain.StartMidi(Setup);
   if (Hooks.AfterStartup) Hooks.AfterStartup(frmMain);
-  TfrmComSelect frmComSelect;
+  // Stopped during the start-up: no second listing of the ports.
   if (platform::StopSignal() != 0) return platform::StoppedExitStatus();
+  TfrmComSelect frmComSelect;
   frmMain.show();
   // After the start-up stream, as the user would open it.
   if (!ScenePath.isEmpty()) frmMain.OpenSceneAndTell(ScenePath);

@@ -36,7 +36,10 @@ void TStopNotifier::Notice() {
   // The descriptor stays readable: stop watching it.
   if (FNotifier) FNotifier->setEnabled(false);
   if (FTimer) FTimer->stop();
-  QCoreApplication::quit();
+  // exit, not quit: quit does nothing before the application's own loop
+  // runs, and a stop during the start-up (the port dialog) must end that
+  // dialog's loop as well.
+  QCoreApplication::exit(0);
   emit Stopped(StopSignal());
 }
 

@@ -1,6 +1,6 @@
 // The stop signals (stop_signals.h) for a program with a Qt event loop:
-// once a stop comes, Stopped is emitted and the application's loops are
-// told to quit, so that the program returns from exec and closes what it
+// once a stop comes, Stopped is emitted and every event loop that runs (the
+// application's, a modal dialog's) is told to end, so that the program returns from exec and closes what it
 // holds the regular way. Creating one catches the signals. On POSIX systems
 // it watches the stop descriptor; on Windows it looks every 100 ms. Qt Core.
 #pragma once
