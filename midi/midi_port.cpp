@@ -86,6 +86,43 @@ bool OpenNamed(RtMidi& Midi, const std::string& Fragment, std::string& PortName,
           "\" was opened";
   return false;
 }
+
+// A TMidi of Api, made ready by Prepare, on the first port whose name
+// contains Fragment; PortName := its name. Nothing, with Error, when the API
+// or the port cannot be had. KeptError is where RtMidi's reports go while it
+// lives (it must outlive the object).
+template <typename TMidi, typename TPrepare>
+std::unique_ptr<TMidi> OpenRtMidi(TMidiApi Api, const std::string& Fragment, const char* Direction,
+                                  std::string& PortName, std::string& KeptError, std::string& Error,
+                                  TPrepare Prepare) {
+  try {
+    auto midi = std::make_unique<TMidi>(RtApi(Api), kMidiClientName);
+    midi->setErrorCallback(&KeepError, &KeptError);
+    Prepare(*midi);
+    if (OpenNamed(*midi, Fragment, PortName, KeptError, Direction)) return midi;
+    Error = KeptError;
+  } catch (const RtMidiError& error) {
+    Error = error.getMessage();
+  }
+  return nullptr;
+}
+
+void CloseRtMidi(RtMidi& Midi) {
+  try {
+    Midi.closePort();
+  } catch (const RtMidiError&) {
+  }
+}
+
+// Whether Midi's API still offers the port Name.
+bool Listed(RtMidi& Midi, const std::string& Name) {
+  try {
+    const std::vector<std::string> names = Names(Midi);
+    return std::find(names.begin(), names.end(), Name) != names.end();
+  } catch (const RtMidiError&) {
+    return false;
+  }
+}
 #endif
 
 }  // namespace
@@ -154,46 +191,25 @@ bool TMidiInPort::Open(TMidiApi Api, const std::string& Fragment, TReceive Recei
   Close();
   auto state = std::make_unique<TState>();
   state->Receive = std::move(Receive);
-  try {
-    state->Midi = std::make_unique<RtMidiIn>(RtApi(Api), kMidiClientName);
-    state->Midi->setErrorCallback(&KeepError, &state->Error);
-    state->Midi->setCallback(&TState::Deliver, state.get());
+  state->Midi = OpenRtMidi<RtMidiIn>(Api, Fragment, "input", FPortName, state->Error, Error, [&](RtMidiIn& Midi) {
+    Midi.setCallback(&TState::Deliver, state.get());
     // Sysex, timing and active sensing mean nothing to the mixer.
-    state->Midi->ignoreTypes(true, true, true);
-    if (!OpenNamed(*state->Midi, Fragment, FPortName, state->Error, "input")) {
-      Error = state->Error;
-      return false;
-    }
-  } catch (const RtMidiError& error) {
-    Error = error.getMessage();
-    return false;
-  }
+    Midi.ignoreTypes(true, true, true);
+  });
+  if (!state->Midi) return false;
   FState = std::move(state);
   return true;
 }
 
 void TMidiInPort::Close() {
-  if (FState && FState->Midi) {
-    try {
-      FState->Midi->closePort();
-    } catch (const RtMidiError&) {
-    }
-  }
+  if (FState) CloseRtMidi(*FState->Midi);
   FState.reset();
   FPortName.clear();
 }
 
 bool TMidiInPort::IsOpen() const { return FState != nullptr; }
 
-bool TMidiInPort::StillThere() {
-  if (!FState) return false;
-  try {
-    const std::vector<std::string> names = Names(*FState->Midi);
-    return std::find(names.begin(), names.end(), FPortName) != names.end();
-  } catch (const RtMidiError&) {
-    return false;
-  }
-}
+bool TMidiInPort::StillThere() { return FState && Listed(*FState->Midi, FPortName); }
 
 struct TMidiOutPort::TState {
   std::unique_ptr<RtMidiOut> Midi;
@@ -206,43 +222,21 @@ TMidiOutPort::~TMidiOutPort() { Close(); }
 bool TMidiOutPort::Open(TMidiApi Api, const std::string& Fragment, std::string& Error) {
   Close();
   auto state = std::make_unique<TState>();
-  try {
-    state->Midi = std::make_unique<RtMidiOut>(RtApi(Api), kMidiClientName);
-    state->Midi->setErrorCallback(&KeepError, &state->Error);
-    if (!OpenNamed(*state->Midi, Fragment, FPortName, state->Error, "output")) {
-      Error = state->Error;
-      return false;
-    }
-  } catch (const RtMidiError& error) {
-    Error = error.getMessage();
-    return false;
-  }
+  state->Midi = OpenRtMidi<RtMidiOut>(Api, Fragment, "output", FPortName, state->Error, Error, [](RtMidiOut&) {});
+  if (!state->Midi) return false;
   FState = std::move(state);
   return true;
 }
 
 void TMidiOutPort::Close() {
-  if (FState && FState->Midi) {
-    try {
-      FState->Midi->closePort();
-    } catch (const RtMidiError&) {
-    }
-  }
+  if (FState) CloseRtMidi(*FState->Midi);
   FState.reset();
   FPortName.clear();
 }
 
 bool TMidiOutPort::IsOpen() const { return FState != nullptr; }
 
-bool TMidiOutPort::StillThere() {
-  if (!FState) return false;
-  try {
-    const std::vector<std::string> names = Names(*FState->Midi);
-    return std::find(names.begin(), names.end(), FPortName) != names.end();
-  } catch (const RtMidiError&) {
-    return false;
-  }
-}
+bool TMidiOutPort::StillThere() { return FState && Listed(*FState->Midi, FPortName); }
 
 bool TMidiOutPort::Send(const std::string& Bytes) {
   if (!FState) return false;

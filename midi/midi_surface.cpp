@@ -23,7 +23,10 @@ QString Quoted(const std::string& Name) { return QStringLiteral("\"%1\"").arg(QS
 }  // namespace
 
 TMidiSurface::TMidiSurface(TMidiMixer& Mixer, QObject* Parent)
-    : QObject(Parent), FMixer(Mixer), FCoalescer(kRoundTime) {
+    : QObject(Parent),
+      FMixer(Mixer),
+      FCoalescer(kRoundTime),
+      FJackWatch([this] { QMetaObject::invokeMethod(this, [this] { JackServerGone(); }, Qt::QueuedConnection); }) {
   FInbox = std::make_shared<TMidiInbox>(kInboxCapacity, [this] {
     QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
   });
@@ -42,6 +45,7 @@ bool TMidiSurface::Connect(const TMidiSetup& Setup, QString& Error) {
   ResetReaders();
   QString inError;
   QString outError;
+  JackReady();
   const bool inOk = FSetup.Input.empty() || OpenInput(inError);
   const bool outOk = FSetup.Output.empty() || OpenOutput(outError);
   FInLost = !inOk;
@@ -58,6 +62,7 @@ void TMidiSurface::Disconnect() {
   FFlushTimer.stop();
   FIn.Close();
   FOut.Close();
+  FJackWatch.Stop();
   FInbox->TakeAll();
   FSetup.Input.clear();
   FSetup.Output.clear();
@@ -283,6 +288,8 @@ void TMidiSurface::Watch() {
     emit Lost(message + " The mixer goes on and takes it again when it comes back.");
     return;
   }
+  // Without a JACK server no port can be had (and trying would make clients).
+  if (FSetup.Api == TMidiApi::Jack && !JackReady()) return;
   bool retaken = false;
   QString ignored;
   if (FInLost && OpenInput(ignored)) {
@@ -298,4 +305,28 @@ void TMidiSurface::Watch() {
     ShowMixer();
     emit Retaken(QStringLiteral("MIDI ports taken again."));
   }
+}
+
+bool TMidiSurface::JackReady() {
+  if (FSetup.Api != TMidiApi::Jack) return true;
+  return FJackWatch.Running() || FJackWatch.Start();
+}
+
+void TMidiSurface::JackServerGone() {
+  // Let go of every JACK client now, while no server runs.
+  FJackWatch.Stop();
+  if (FSetup.Api != TMidiApi::Jack) return;
+  const bool hadPorts = FIn.IsOpen() || FOut.IsOpen();
+  if (FIn.IsOpen()) {
+    FIn.Close();
+    FInLost = true;
+  }
+  if (FOut.IsOpen()) {
+    FOut.Close();
+    FOutLost = true;
+  }
+  FTouch.Clear();
+  if (hadPorts)
+    emit Lost("The JACK server went away, and with it the MIDI ports. The mixer goes on and takes them again "
+              "when the server is back.");
 }

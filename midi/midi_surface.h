@@ -12,7 +12,9 @@
 //
 // A port that goes away is told once through Lost and the mixer goes on;
 // a watch every second takes it again when a port of that name reappears,
-// and then shows the surface the whole mixer again.
+// and then shows the surface the whole mixer again. With JACK, the server's
+// end is told at once (TJackWatch): the ports are let go before a new server
+// can start, and taken again once one runs.
 #pragma once
 
 #include <QObject>
@@ -24,6 +26,7 @@
 #include <optional>
 
 #include "midi/fader_touch.h"
+#include "midi/jack_watch.h"
 #include "midi/learned_control.h"
 #include "midi/midi_coalescer.h"
 #include "midi/midi_inbox.h"
@@ -98,6 +101,9 @@ private:
   void Flush();
   void ScheduleFlush();
   void Watch();
+  void JackServerGone();
+  // With JACK: the watch on its server runs (started when it can be).
+  bool JackReady();
   bool OpenInput(QString& Error);
   bool OpenOutput(QString& Error);
   void ShowMixer();
@@ -118,6 +124,7 @@ private:
   std::uint64_t FReceived = 0;
   std::optional<TMixerControl> FLearning;
   std::optional<TControlLearner> FLearner;
+  TJackWatch FJackWatch;
   QTimer FFlushTimer;
   QTimer FWatchTimer;
 };

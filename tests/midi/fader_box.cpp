@@ -23,7 +23,9 @@ std::string JackServer() {
   return name ? name : "";
 }
 
-FaderBox::FaderBox() : FClient(UniqueClient()), FIn(RtMidi::UNIX_JACK, FClient) {
+FaderBox::FaderBox() : FaderBox(UniqueClient()) {}
+
+FaderBox::FaderBox(const std::string& Client) : FClient(Client), FIn(RtMidi::UNIX_JACK, FClient) {
   FFaders = FClient + ":faders";
   FMotors = FClient + ":motors";
   FIn.ignoreTypes(true, true, true);

@@ -15,6 +15,9 @@ namespace velquor::test {
 class FaderBox {
 public:
   FaderBox();
+  // A box whose client names are those of Other (for a box that comes back).
+  explicit FaderBox(const std::string& Client);
+  const std::string& Client() const { return FClient; }
   // The port names as the mixer finds them ("client:faders").
   const std::string& FadersPort() const { return FFaders; }
   const std::string& MotorsPort() const { return FMotors; }

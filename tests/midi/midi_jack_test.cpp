@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "mixer/gain_law.h"
 #include "app/mix_demo.h"
 #include "app/track_bar.h"
@@ -62,8 +64,8 @@ protected:
   void Start(TMidiMode mode) {
     TMidiSetup setup;
     setup.Api = TMidiApi::Jack;
-    setup.Input = FBox.FadersPort();
-    setup.Output = FBox.MotorsPort();
+    setup.Input = Box().FadersPort();
+    setup.Output = Box().MotorsPort();
     setup.Mode = mode;
     QString error;
     ASSERT_TRUE(FWindow->Midi().Connect(setup, error)) << error.toStdString();
@@ -72,7 +74,7 @@ protected:
     // until one arrives, tells that it has.
     const std::uint64_t before = FWindow->Midi().ReceivedMessages();
     ASSERT_TRUE(QTest::qWaitFor([&] {
-      FBox.Send(ControlChangeBytes(16, 119, 0));
+      Box().Send(ControlChangeBytes(16, 119, 0));
       return QTest::qWaitFor([&] { return FWindow->Midi().ReceivedMessages() > before; }, 100);
     }, kWaitMs)) << "the box's messages never reached the mixer";
   }
@@ -80,8 +82,14 @@ protected:
   // bytes (all of them returned) or the deadline passes.
   std::string BoxReceives(std::size_t count) {
     std::string got;
-    (void)QTest::qWaitFor([&] { got += FBox.Take(); return got.size() >= count; }, kWaitMs);
+    (void)QTest::qWaitFor([&] { got += Box().Take(); return got.size() >= count; }, kWaitMs);
     return got;
+  }
+  // Sends Bytes (Count messages) and returns once the mixer has taken them in.
+  bool TakenIn(const std::string& bytes, std::uint64_t count) {
+    const std::uint64_t before = FWindow->Midi().ReceivedMessages();
+    Box().Send(bytes);
+    return QTest::qWaitFor([&] { return FWindow->Midi().ReceivedMessages() >= before + count; }, kWaitMs);
   }
   bool BoardHas(int index, std::int32_t value) {
     return QTest::qWaitFor([&] {
@@ -101,7 +109,8 @@ protected:
   PseudoTerminal FLine;
   ScopedPortTable FTable{{FLine.DevicePath()}};
   BoardPeer FPeer{FLine.MasterFd()};
-  FaderBox FBox;
+  FaderBox& Box() { return *FBox; }
+  std::unique_ptr<FaderBox> FBox = std::make_unique<FaderBox>();
   std::int64_t FTick = 5000000;
   std::unique_ptr<TfrmMain> FWindow;
 };
@@ -143,26 +152,26 @@ TEST_F(MidiJackTest, MackieConnectShowsTheMixerAndFadersMoveTheBoard) {
   } cases[] = {{1, 0, "tbCh1", 0, kTop},    {4, 1000, "tbCh4", 3, kBottom}, {9, 500, "tbSum", 9, kAt500},
                {9, 500, "tbSum", 10, kAt500}, {5, 0, "tbMon", 11, kTop}};
   for (const auto& c : cases) {
-    FBox.Send(Bend(c.Channel, c.Position));
+    Box().Send(Bend(c.Channel, c.Position));
     EXPECT_TRUE(BoardHas(c.Index, c.Coefficient)) << "channel " << c.Channel;
     EXPECT_EQ(Slider(c.Slider)->value(), c.Position) << c.Slider;
   }
   EXPECT_EQ(FWindow->findChild<QLabel*>("lbCh1")->text().toStdString().substr(0, 2), "12");
   EXPECT_EQ(FPeer.State().ErrorCount, 0u);
   // The box's own moves are not echoed back to it.
-  EXPECT_EQ(FBox.Take(), "");
+  EXPECT_EQ(Box().Take(), "");
 }
 
 TEST_F(MidiJackTest, MackieButtonsChooseTheMonitorAndMuteAndLightTheirLeds) {
   Start(TMidiMode::Mackie);
   BoxReceives(36);
-  FBox.Send(NoteOnBytes(1, mackie::kSelectFirst + 4, 0x7F));  // SELECT 5: the mix
+  Box().Send(NoteOnBytes(1, mackie::kSelectFirst + 4, 0x7F));  // SELECT 5: the mix
   EXPECT_TRUE(BoardHas(8, kOne));
   std::string leds;
   for (int source = 1; source <= 5; ++source) leds += mackie::SelectLedBytes(source, source == 5);
   EXPECT_EQ(BoxReceives(leds.size()), leds);
-  FBox.Send(NoteOnBytes(1, mackie::kSelectFirst + 4, 0));  // its release does nothing
-  FBox.Send(NoteOnBytes(1, mackie::kMuteButton, 0x7F));
+  Box().Send(NoteOnBytes(1, mackie::kSelectFirst + 4, 0));  // its release does nothing
+  Box().Send(NoteOnBytes(1, mackie::kMuteButton, 0x7F));
   EXPECT_TRUE(QTest::qWaitFor([&] { return FPeer.State().Muted == true; }, kWaitMs));
   EXPECT_EQ(BoxReceives(3), mackie::MuteLedBytes(true));
   EXPECT_EQ(FWindow->findChild<QPushButton*>("btMute")->text(), "Unmute");
@@ -176,13 +185,12 @@ TEST_F(MidiJackTest, MotorFadersFollowTheMouseExceptWhileTouched) {
   // 166 -> 167: the key's press and its release each notify.
   QTest::keyClick(ch2, Qt::Key_Down);
   EXPECT_EQ(BoxReceives(6), Bend(2, 167) + Bend(2, 167));
-  FBox.Send(NoteOnBytes(1, mackie::kTouchFirst + 1, 0x7F));  // the hand on fader 2
-  QTest::qWait(50);
+  ASSERT_TRUE(TakenIn(NoteOnBytes(1, mackie::kTouchFirst + 1, 0x7F), 1));  // the hand on fader 2
   QTest::keyClick(ch2, Qt::Key_Down);
   QTest::keyClick(ch2, Qt::Key_Down);
   EXPECT_TRUE(BoardHas(1, CoefficientAt(169)));
-  EXPECT_EQ(FBox.Take(), "") << "a touched fader gets no motor moves";
-  FBox.Send(NoteOnBytes(1, mackie::kTouchFirst + 1, 0));
+  EXPECT_EQ(Box().Take(), "") << "a touched fader gets no motor moves";
+  Box().Send(NoteOnBytes(1, mackie::kTouchFirst + 1, 0));
   EXPECT_EQ(BoxReceives(3), Bend(2, 169)) << "on release it gets the final position";
 }
 
@@ -192,7 +200,7 @@ TEST_F(MidiJackTest, SweepOfFourFadersIsCoalescedAndEndsAtTheLastPositions) {
   const std::uint64_t framesBefore = FPeer.CommandFrames();
   constexpr int kSteps = 200;
   for (int step = 0; step <= kSteps; ++step)
-    for (int channel = 1; channel <= 4; ++channel) FBox.Send(Bend(channel, step * 1000 / kSteps / channel));
+    for (int channel = 1; channel <= 4; ++channel) Box().Send(Bend(channel, step * 1000 / kSteps / channel));
   // Last positions: 1000, 500, 333, 250.
   EXPECT_TRUE(BoardHas(0, kBottom));
   EXPECT_TRUE(BoardHas(1, kAt500));
@@ -210,7 +218,7 @@ TEST_F(MidiJackTest, LearnedControlChangeTakesOverSoftlyAndIsForgotten) {
   WhenMenuShows("actLearnMidi");
   RightClick(ch2);
   ASSERT_EQ(FWindow->Midi().Learning(), TMixerControl::Ch2);
-  FBox.Send(ControlChangeBytes(3, 7, 10) + ControlChangeBytes(3, 7, 11));
+  Box().Send(ControlChangeBytes(3, 7, 10) + ControlChangeBytes(3, 7, 11));
   ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->Midi().LearnedFor(TMixerControl::Ch2).has_value(); }, kWaitMs));
   EXPECT_EQ(*FWindow->Midi().LearnedFor(TMixerControl::Ch2), (TLearnedControl{TLearnedKind::ControlChange, 3, 7}));
   // Kept for the next start.
@@ -218,13 +226,11 @@ TEST_F(MidiJackTest, LearnedControlChangeTakesOverSoftlyAndIsForgotten) {
   EXPECT_EQ(kept.value("midi/learned/ch2").toString(), "cc 3 7");
 
   // The fader stands at 166; the control at 10 (position 921) is far below.
-  FBox.Send(ControlChangeBytes(3, 7, 0));
-  FBox.Send(ControlChangeBytes(3, 7, 40));  // 685: still below, no effect
-  QTest::qWait(100);
-  EXPECT_EQ(ch2->value(), 166);
-  FBox.Send(ControlChangeBytes(3, 7, 110));  // 134: passed 166, it takes the fader
+  ASSERT_TRUE(TakenIn(ControlChangeBytes(3, 7, 0) + ControlChangeBytes(3, 7, 40), 2));  // 685: still below
+  EXPECT_EQ(ch2->value(), 166) << "no effect before the control passes the fader";
+  Box().Send(ControlChangeBytes(3, 7, 110));  // 134: passed 166, it takes the fader
   EXPECT_TRUE(QTest::qWaitFor([&] { return ch2->value() == 134; }, kWaitMs));
-  FBox.Send(ControlChangeBytes(3, 7, 127));
+  Box().Send(ControlChangeBytes(3, 7, 127));
   EXPECT_TRUE(BoardHas(1, kTop));
 
   WhenMenuShows("actForgetMidi");
@@ -232,18 +238,17 @@ TEST_F(MidiJackTest, LearnedControlChangeTakesOverSoftlyAndIsForgotten) {
   EXPECT_FALSE(FWindow->Midi().LearnedFor(TMixerControl::Ch2).has_value());
   kept.sync();
   EXPECT_FALSE(kept.contains("midi/learned/ch2"));
-  FBox.Send(ControlChangeBytes(3, 7, 0));
-  QTest::qWait(100);
-  EXPECT_EQ(ch2->value(), 0);
+  ASSERT_TRUE(TakenIn(ControlChangeBytes(3, 7, 0), 1));
+  EXPECT_EQ(ch2->value(), 0) << "a forgotten control moves nothing";
 }
 
 TEST_F(MidiJackTest, LearnedNotePressesItsButton) {
   Start(TMidiMode::Learned);
   WhenMenuShows("actLearnMidi");
   RightClick(FWindow->findChild<QWidget*>("rbMon3"));
-  FBox.Send(NoteOnBytes(10, 40, 100));
+  Box().Send(NoteOnBytes(10, 40, 100));
   ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->Midi().LearnedFor(TMixerControl::MonitorCh3).has_value(); }, kWaitMs));
-  FBox.Send(NoteOnBytes(10, 40, 0) + NoteOnBytes(10, 40, 100));
+  Box().Send(NoteOnBytes(10, 40, 0) + NoteOnBytes(10, 40, 100));
   EXPECT_TRUE(BoardHas(6, kOne));
 }
 
@@ -251,15 +256,47 @@ TEST_F(MidiJackTest, PortThatGoesAwayIsToldOnceAndTakenAgain) {
   Start(TMidiMode::Mackie);
   BoxReceives(36);
   TStartupAnswerer answerer;  // answers the message that tells of the loss
-  FBox.CloseFaders();
+  Box().CloseFaders();
   ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Answers().MessagesShown == 1; }, kWaitMs));
   EXPECT_NE(answerer.Answers().Message.find("went away"), std::string::npos) << answerer.Answers().Message;
-  FBox.OpenFaders();
+  Box().OpenFaders();
   // Taken again: the surface is shown the mixer once more.
   EXPECT_EQ(BoxReceives(36).size(), 36u);
-  FBox.Send(Bend(1, 500));
+  Box().Send(Bend(1, 500));
   EXPECT_TRUE(BoardHas(0, kAt500));
   EXPECT_EQ(answerer.Answers().MessagesShown, 1);
+}
+
+// The run's JACK server, stopped or started again as its fixture does.
+bool JackServerScript(const char* action) {
+  const std::string command = std::string(VELQUOR_JACK_SERVER_SCRIPT) + " " + action + " '" + JackServer() + "' '" +
+                              VELQUOR_JACK_STATE + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST_F(MidiJackTest, JackServerThatEndsIsToldOnceAndItsPortsAreTakenAgain) {
+  Start(TMidiMode::Mackie);
+  BoxReceives(36);
+  TStartupAnswerer answerer;
+  // The box goes with the server (a JACK client must be closed before the
+  // JACK library of its process meets the server's end), just before it.
+  const std::string client = Box().Client();
+  FBox.reset();
+  ASSERT_TRUE(JackServerScript("stop"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Answers().MessagesShown == 1; }, kWaitMs));
+  EXPECT_NE(answerer.Answers().Message.find("JACK server went away"), std::string::npos) << answerer.Answers().Message;
+  ASSERT_TRUE(JackServerScript("start")) << "the run's JACK server did not start again";
+  FBox = std::make_unique<FaderBox>(client);
+  EXPECT_EQ(BoxReceives(36).size(), 36u) << "the surface is shown the mixer again";
+  QString unused;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    Box().Send(Bend(1, 500));
+    return QTest::qWaitFor([&] {
+      const auto& c = FPeer.State().Coefficients;
+      return c.count(0) && c.at(0) == kAt500;
+    }, 200);
+  }, kWaitMs));
+  EXPECT_EQ(answerer.Answers().MessagesShown, 1) << answerer.Answers().Message;
 }
 
 }  // namespace
