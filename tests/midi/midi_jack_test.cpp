@@ -3,6 +3,8 @@
 // line: Mackie Control's faders, touch, SELECT and MUTE with their feedback,
 // a sweep coalesced, learned controls with soft takeover, and a port that
 // goes away and comes back.
+#include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -17,11 +19,14 @@
 
 #include "mixer/gain_law.h"
 #include "app/mix_demo.h"
+#include "midi/midi_dialog.h"
+#include "midi/midi_settings.h"
 #include "app/track_bar.h"
 #include "midi/mackie_map.h"
 #include "midi/midi_message.h"
 #include "midi/position_law.h"
 #include "serial/simple232.h"
+#include "tests/app/mixer_window.h"
 #include "tests/midi/board_peer.h"
 #include "tests/midi/fader_box.h"
 #include "tests/support/port_table_env.h"
@@ -265,6 +270,40 @@ TEST_F(MidiJackTest, PortThatGoesAwayIsToldOnceAndTakenAgain) {
   Box().Send(Bend(1, 500));
   EXPECT_TRUE(BoardHas(0, kAt500));
   EXPECT_EQ(answerer.Answers().MessagesShown, 1);
+}
+
+TEST_F(MidiJackTest, CtrlMOpensTheDialogWhoseChoiceIsTakenAndKept) {
+  // Ctrl+M anywhere in the window; the dialog lists the ports as they are now.
+  WhenModalShows([this](QWidget* modal) {
+    auto* dialog = qobject_cast<TfrmMidi*>(modal);
+    ASSERT_NE(dialog, nullptr) << "the modal window is not the MIDI dialog";
+    auto* api = dialog->findChild<QComboBox*>("cbApi");
+    api->setCurrentIndex(api->findText("jack"));
+    auto* input = dialog->findChild<QComboBox*>("cbInput");
+    auto* output = dialog->findChild<QComboBox*>("cbOutput");
+    const int in = input->findText(QString::fromStdString(Box().FadersPort()));
+    const int out = output->findText(QString::fromStdString(Box().MotorsPort()));
+    ASSERT_GT(in, 0) << "the box's output is not among the dialog's inputs";
+    ASSERT_GT(out, 0);
+    input->setCurrentIndex(in);
+    output->setCurrentIndex(out);
+    dialog->findChild<QComboBox*>("cbMode")->setCurrentIndex(0);  // "Mackie Control"
+    dialog->accept();
+  });
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  QTest::keyClick(FWindow->findChild<QWidget*>("tbCh3"), Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(FWindow->Midi().InputName().toStdString(), Box().FadersPort());
+  EXPECT_EQ(FWindow->Midi().OutputName().toStdString(), Box().MotorsPort());
+  TMixerState picture;
+  picture.Positions.fill(166);
+  EXPECT_EQ(BoxReceives(36), mackie::SurfaceBytes(picture)) << "the surface is shown the mixer at connect";
+  const TMidiSetup kept = ReadMidiSettings();
+  EXPECT_EQ(kept.Api, TMidiApi::Jack);
+  EXPECT_EQ(kept.Input, Box().FadersPort());
+  EXPECT_EQ(kept.Output, Box().MotorsPort());
+  EXPECT_EQ(kept.Mode, TMidiMode::Mackie);
+  EXPECT_EQ(FWindow->size(), QSize(337, 265)) << "the window keeps its size";
 }
 
 // The run's JACK server, stopped or started again as its fixture does.
