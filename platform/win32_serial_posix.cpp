@@ -364,9 +364,12 @@ HANDLE OpenDevicePath(const std::string& path, DWORD desiredAccess, bool exclusi
   int fd = open(path.c_str(), mode | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Fail(errno), kInvalidHandle;
   bool lockFile = false;
+  // The lock file goes before the descriptor: once a pseudo-terminal's last
+  // descriptor is closed the kernel may give its name to a new one, and a
+  // lock of ours still naming it would refuse that unrelated device.
   const auto refuse = [&](DWORD error) {
-    close(fd);
     if (lockFile) platform::ReleaseUucpLock(device);
+    close(fd);
     Fail(static_cast<int>(error));
     return kInvalidHandle;
   };
@@ -431,10 +434,10 @@ BOOL CloseHandle(HANDLE handle) {
     // The exclusive flag outlives the descriptor on a pseudo-terminal whose
     // other side stays open; clear it so that the next open is not refused.
     ioctl(fd, TIOCNXCL);
-    const int closed = close(fd);
-    const int error = errno;
+    // Released while the device is still ours (see refuse above): the flock
+    // keeps our programs out until the close.
     if (port->LockFile) platform::ReleaseUucpLock(port->Path);
-    return closed == 0 ? 1 : Fail(error);
+    return close(fd) == 0 ? 1 : Fail(errno);
   }
   return close(fd) == 0 ? 1 : Fail(errno);
 }

@@ -13,10 +13,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/port_errors.h"
@@ -179,6 +181,43 @@ TEST_F(Win32SerialTest, ALiveHoldersLockFileIsLeftAsItIs) {
   EXPECT_EQ(OpenPort("COM1"), win32::kInvalidHandle);
   EXPECT_EQ(LockFileText(device), before);
   std::remove((platform::UucpLockFolder() + "/" + platform::UucpLockName(device)).c_str());
+}
+
+// What the close does to the lock file and the device, in the order the
+// kernel saw it (inotify queues the events as the calls are made).
+std::vector<std::string> LockAndDeviceEvents(int Watch, int DeviceWatch, const std::string& LockName) {
+  std::vector<std::string> events;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t got; (got = read(Watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->wd == DeviceWatch && (event->mask & IN_CLOSE))
+        events.push_back("device closed");
+      else if (event->wd != DeviceWatch && (event->mask & IN_DELETE) && event->len && LockName == event->name)
+        events.push_back("lock file removed");
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return events;
+}
+
+// Once a pseudo-terminal's last descriptor is closed the kernel may give its
+// name to a new device at once; a lock file of ours still there would refuse
+// that unrelated device to every other program.
+TEST_F(Win32SerialTest, TheLockFileIsRemovedBeforeThePortIsClosed) {
+  if (!LockFolderWritable()) GTEST_SKIP() << "the lock folder is not writable for this user";
+  const std::string device = FBoard.DevicePath();
+  win32::HANDLE handle = OpenPort("COM1");
+  ASSERT_NE(handle, win32::kInvalidHandle);
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  const int deviceWatch = inotify_add_watch(watch, device.c_str(), IN_CLOSE);
+  ASSERT_GE(deviceWatch, 0);
+  ASSERT_GE(inotify_add_watch(watch, platform::UucpLockFolder().c_str(), IN_DELETE), 0);
+  EXPECT_NE(win32::CloseHandle(handle), 0);
+  EXPECT_EQ(LockAndDeviceEvents(watch, deviceWatch, platform::UucpLockName(device)),
+            (std::vector<std::string>{"lock file removed", "device closed"}));
+  close(watch);
 }
 
 TEST_F(Win32SerialTest, TheSettingsMakeTheLineRawAndKeepTheFlowControlOfTheDriver) {
