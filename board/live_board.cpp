@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "board/board_model.h"
@@ -91,11 +93,13 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
     SayError(Error);
     return BoardExitHadErrors;
   }
-  std::printf("%s\n", Host.DevicePath().c_str());
-  std::fflush(stdout);
-
-  // A trace reader that goes away ends the trace, not the board.
+  // A reader of standard output that goes away ends the trace, not the board.
   std::signal(SIGPIPE, SIG_IGN);
+  errno = 0;
+  std::printf("%s\n", Host.DevicePath().c_str());
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    SayError(QString("cannot write the device %1 to standard output (%2); the window shows it")
+                 .arg(QString::fromStdString(Host.DevicePath()), QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))));
   TTraceOutput TraceOutput;
   TBoardModel Model;
   TTracePrinter Trace(TraceOutput);

@@ -48,6 +48,22 @@ TEST(BoardOutput, AnOutputThatCannotBeWrittenIsAnErrorWithItsReason) {
   }
 }
 
+TEST(BoardOutput, ALiveBoardWhoseDeviceCannotBeWrittenOutSaysSo) {
+  QProcess Board;
+  Board.setStandardOutputFile("/dev/full");
+  Board.setReadChannel(QProcess::StandardError);
+  ASSERT_TRUE(StartBoard(Board, {"--trace"}));
+  QByteArray Err;
+  QDeadlineTimer Deadline(10000);
+  while (!Err.contains("to standard output") && !Deadline.hasExpired() && Board.state() == QProcess::Running) {
+    Board.waitForReadyRead(100);
+    Err += Board.readAllStandardError();
+  }
+  EXPECT_TRUE(Err.contains("velquor_board: cannot write the device /dev/")) << Err.toStdString();
+  Board.terminate();
+  EXPECT_TRUE(Board.waitForFinished(10000));
+}
+
 TEST(BoardOutput, AStoppedDecodeWritesOutWhatItHadDecoded) {
   QTemporaryDir Dir;
   const QByteArray Fifo = Dir.filePath("line").toLocal8Bit();
