@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -16,6 +15,7 @@
 
 #include "tests/ctl/ctl_process.h"
 #include "tests/support/hex_bytes.h"
+#include "tests/support/process_status.h"
 #include "tests/support/pseudo_terminal.h"
 
 using namespace velquor::test;
@@ -25,19 +25,9 @@ namespace {
 constexpr int kQuietMs = 200;
 constexpr int kStopMs = 5000;
 
-// Whether the process has its handler in place for Signal: the kernel's
-// mask of caught signals in /proc/<pid>/status.
-bool Catches(qint64 Pid, int Signal) {
-  QFile Status(QString("/proc/%1/status").arg(Pid));
-  if (!Status.open(QIODevice::ReadOnly)) return false;
-  for (const QByteArray& Line : Status.readAll().split('\n'))
-    if (Line.startsWith("SigCgt:")) return (Line.mid(7).trimmed().toULongLong(nullptr, 16) >> (Signal - 1)) & 1;
-  return false;
-}
-
 bool WaitUntilCatching(qint64 Pid, int Signal) {
   QDeadlineTimer Deadline(kStopMs);
-  while (!Catches(Pid, Signal)) {
+  while (!velquor::faults::CatchesSignal(Pid, Signal)) {
     if (Deadline.hasExpired()) return false;
     QThread::msleep(2);
   }

@@ -28,6 +28,7 @@
 
 #include "platform/uucp_lock.h"
 #include "tests/faults/mixer_session.h"
+#include "tests/support/process_status.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/terminal_settings.h"
@@ -216,16 +217,6 @@ TEST_P(StopSignalTest, AVelquorCtlRunStoppedLeavesThePortToTheNextRun) {
 INSTANTIATE_TEST_SUITE_P(Cases, StopSignalTest, ::testing::ValuesIn(kStopCases),
                          [](const ::testing::TestParamInfo<TStopCase>& Info) { return std::string(Info.param.Name); });
 
-// Whether the process has its handler in place for Signal: the kernel's
-// mask of caught signals in /proc/<pid>/status.
-bool Catches(pid_t Pid, int Signal) {
-  std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
-  std::string Line;
-  while (std::getline(Status, Line))
-    if (Line.rfind("SigCgt:", 0) == 0) return (std::stoull(Line.substr(7), nullptr, 16) >> (Signal - 1)) & 1;
-  return false;
-}
-
 TEST(MixerStop, AStopWhileThePortDialogIsOpenEndsTheMixerWithNothingSent) {
   PseudoTerminal Board;
   TSharedFolder Home;
@@ -234,9 +225,9 @@ TEST(MixerStop, AStopWhileThePortDialogIsOpenEndsTheMixerWithNothingSent) {
     // The real program: its port dialog waits for the user, who presses Ctrl+C.
     TChildProcess Mixer(VELQUOR_MIX_DEMO, {{"VELQUOR_SERIAL_PORTS", Board.DevicePath()}, {"QT_QPA_PLATFORM", "offscreen"}});
     QDeadlineTimer Deadline(kReplyMs);
-    while (Mixer.Pid() > 0 && !Catches(Mixer.Pid(), Signal) && !Deadline.hasExpired()) QThread::msleep(2);
+    while (Mixer.Pid() > 0 && !CatchesSignal(Mixer.Pid(), Signal) && !Deadline.hasExpired()) QThread::msleep(2);
     ASSERT_GT(Mixer.Pid(), 0);
-    ASSERT_TRUE(Catches(Mixer.Pid(), Signal)) << "the mixer does not catch the signal";
+    ASSERT_TRUE(CatchesSignal(Mixer.Pid(), Signal)) << "the mixer does not catch the signal";
     ASSERT_EQ(kill(Mixer.Pid(), Signal), 0);
     EXPECT_EQ(Mixer.Wait(kExitMs), 128 + Signal);
     EXPECT_EQ(Board.ReadUntilQuiet(100), "") << "the mixer sent bytes after the stop";

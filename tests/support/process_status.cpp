@@ -46,4 +46,12 @@ std::size_t LiveHeapBytes() {
 #endif
 }
 
+bool CatchesSignal(long Pid, int Signal) {
+  std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (Signal - 1)) & 1;
+  return false;
+}
+
 }  // namespace velquor::faults
