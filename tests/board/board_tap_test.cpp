@@ -15,6 +15,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -71,10 +72,30 @@ void ReadSome(int Fd, TDirection& Out) {
 class TapTest : public ::testing::Test {
 protected:
   // Starts the board tapping the stand-in board's device; false when it did
-  // not print the mixer's device.
-  void Start(const QStringList& Extra = {}) {
+  // not print the mixer's device. With a FIFO given, standard output goes
+  // there, and the test reads only its first line.
+  void Start(const QStringList& Extra = {}, const QByteArray& OutputFifo = {}) {
+    int Reader = -1;
+    if (!OutputFifo.isEmpty()) {
+      Reader = open(OutputFifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(Reader, 0);
+      FBoard.setStandardOutputFile(QString::fromLocal8Bit(OutputFifo));
+    }
     ASSERT_TRUE(StartBoard(FBoard, QStringList{"--tap", QString::fromStdString(FRealBoard.DevicePath())} + Extra));
-    ASSERT_TRUE(WaitForOutput(FBoard, FSeen, "\n")) << FBoard.readAllStandardError().toStdString();
+    if (Reader >= 0) {
+      FFifoReader = Reader;
+      const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!FSeen.contains('\n') && std::chrono::steady_clock::now() < Deadline) {
+        pollfd Ready{Reader, POLLIN, 0};
+        poll(&Ready, 1, 100);
+        char Buffer[256];
+        const ssize_t Got = read(Reader, Buffer, sizeof Buffer);
+        if (Got > 0) FSeen.append(Buffer, Got);
+      }
+    } else {
+      ASSERT_TRUE(WaitForOutput(FBoard, FSeen, "\n")) << FBoard.readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(FSeen.contains('\n')) << FBoard.readAllStandardError().toStdString();
     const std::string Device = FSeen.left(FSeen.indexOf('\n')).toStdString();
     FMixer = open(Device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(FMixer, 0) << Device;
@@ -93,6 +114,26 @@ protected:
   void TearDown() override {
     if (FBoard.state() != QProcess::NotRunning) Stop();
     if (FMixer >= 0) close(FMixer);
+    if (FFifoReader >= 0) close(FFifoReader);
+  }
+  // Sends both directions' bytes at once until all have come out at the
+  // other end or the deadline passes.
+  void FloodBothWays(TDirection& ToBoard, TDirection& ToMixer) {
+    const int Board = FRealBoard.MasterFd();
+    MakeNonBlocking(Board);
+    MakeNonBlocking(FMixer);
+    const auto Deadline = std::chrono::steady_clock::now() + FloodDeadline;
+    while ((ToBoard.Received.size() < ToBoard.Sent.size() || ToMixer.Received.size() < ToMixer.Sent.size()) &&
+           std::chrono::steady_clock::now() < Deadline) {
+      pollfd Ends[] = {{FMixer, POLLIN, 0}, {Board, POLLIN, 0}};
+      if (ToBoard.Written < ToBoard.Sent.size()) Ends[0].events |= POLLOUT;
+      if (ToMixer.Written < ToMixer.Sent.size()) Ends[1].events |= POLLOUT;
+      if (poll(Ends, 2, 1000) <= 0) continue;
+      if (Ends[0].revents & POLLOUT) WriteSome(FMixer, ToBoard);
+      if (Ends[1].revents & POLLOUT) WriteSome(Board, ToMixer);
+      if (Ends[0].revents & POLLIN) ReadSome(FMixer, ToMixer);
+      if (Ends[1].revents & POLLIN) ReadSome(Board, ToBoard);
+    }
   }
   bool SeenOnStandardError(const QByteArray& Text) {
     for (int Slice = 0; Slice < 100; ++Slice) {
@@ -109,6 +150,7 @@ protected:
   QByteArray FSeen;
   QByteArray FErr;
   int FMixer = -1;
+  int FFifoReader = -1;
 };
 
 TEST_F(TapTest, TenMegabytesEachWayAtOnceArriveByteForByteAndAreRecorded) {
@@ -116,21 +158,7 @@ TEST_F(TapTest, TenMegabytesEachWayAtOnceArriveByteForByteAndAreRecorded) {
   const QString Record = Dir.filePath("mixer.bin"), Reply = Dir.filePath("board.bin");
   Start({"--record", Record, "--record-reply", Reply});
   TDirection ToBoard(RandomBytes(FloodBytes, 1)), ToMixer(RandomBytes(FloodBytes, 2));
-  const int Board = FRealBoard.MasterFd();
-  MakeNonBlocking(Board);
-  MakeNonBlocking(FMixer);
-  const auto Deadline = std::chrono::steady_clock::now() + FloodDeadline;
-  while ((ToBoard.Received.size() < FloodBytes || ToMixer.Received.size() < FloodBytes) &&
-         std::chrono::steady_clock::now() < Deadline) {
-    pollfd Ends[] = {{FMixer, POLLIN, 0}, {Board, POLLIN, 0}};
-    if (ToBoard.Written < FloodBytes) Ends[0].events |= POLLOUT;
-    if (ToMixer.Written < FloodBytes) Ends[1].events |= POLLOUT;
-    if (poll(Ends, 2, 1000) <= 0) continue;
-    if (Ends[0].revents & POLLOUT) WriteSome(FMixer, ToBoard);
-    if (Ends[1].revents & POLLOUT) WriteSome(Board, ToMixer);
-    if (Ends[0].revents & POLLIN) ReadSome(FMixer, ToMixer);
-    if (Ends[1].revents & POLLIN) ReadSome(Board, ToBoard);
-  }
+  FloodBothWays(ToBoard, ToMixer);
   ASSERT_EQ(ToBoard.Received.size(), FloodBytes) << "the mixer's bytes stopped on their way";
   ASSERT_EQ(ToMixer.Received.size(), FloodBytes) << "the board's bytes stopped on their way";
   EXPECT_TRUE(ToBoard.Received == ToBoard.Sent) << "the mixer's bytes were changed or reordered";
@@ -142,6 +170,24 @@ TEST_F(TapTest, TenMegabytesEachWayAtOnceArriveByteForByteAndAreRecorded) {
   ASSERT_TRUE(Replies.open(QIODevice::ReadOnly));
   EXPECT_TRUE(Mixer.readAll() == Bytes(ToBoard.Sent)) << "the recording of the mixer's bytes differs";
   EXPECT_TRUE(Replies.readAll() == Bytes(ToMixer.Sent)) << "the recording of the board's bytes differs";
+}
+
+// A trace that nobody reads holds up neither direction: far more trace than
+// a pipe and the board's buffer keep goes by while the reader stalls.
+TEST_F(TapTest, BothDirectionsGoOnWhileTheTraceIsNotRead) {
+  QTemporaryDir Dir;
+  const QByteArray Fifo = Dir.filePath("trace").toLocal8Bit();
+  ASSERT_EQ(mkfifo(Fifo.constData(), 0600), 0);
+  Start({"--trace"}, Fifo);
+  // Random bytes from the mixer are errors, each a line; the board's come in bursts, each a line.
+  constexpr std::size_t kBytes = 2 * 1024 * 1024;
+  TDirection ToBoard(RandomBytes(kBytes, 3)), ToMixer(RandomBytes(kBytes, 4));
+  FloodBothWays(ToBoard, ToMixer);
+  EXPECT_EQ(ToBoard.Received.size(), kBytes) << "the mixer's bytes stopped while the trace was not read";
+  EXPECT_EQ(ToMixer.Received.size(), kBytes) << "the board's bytes stopped while the trace was not read";
+  EXPECT_TRUE(ToBoard.Received == ToBoard.Sent && ToMixer.Received == ToMixer.Sent);
+  EXPECT_EQ(Stop(), 128 + SIGTERM);
+  EXPECT_TRUE(FBoard.readAllStandardError().contains("trace lines were dropped"));
 }
 
 TEST_F(TapTest, TheTraceShowsEachBurstFromTheBoardWithItsOffset) {
