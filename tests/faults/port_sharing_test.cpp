@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -85,9 +86,10 @@ void EndOther(QProcess& Process, PseudoTerminal& Terminal) {
   }
 }
 
+// A flock, or the exclusive flag that keeps a user who is not root out.
 bool FlockHeld(const std::string& Device) {
   const int Fd = open(Device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0) return false;
+  if (Fd < 0) return errno == EBUSY;
   const bool Held = flock(Fd, LOCK_EX | LOCK_NB) != 0;
   if (!Held) flock(Fd, LOCK_UN);
   close(Fd);

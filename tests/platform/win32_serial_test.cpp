@@ -2,6 +2,7 @@
 #include "platform/win32_serial.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -89,7 +90,7 @@ enum class TLock {
   None,
   RunningJustWritten,  // a running process that has just written it (pid 1, which always runs)
   Dead,                // a process that has ended
-  RunningWithoutDevice,  // a running process, long ago, that has no such device open (pid 1)
+  RunningWithoutDevice,  // a running process of ours, long ago, that has no such device open
   RunningWithDevice,     // a running process, long ago, that has the device open (this test)
 };
 
@@ -101,11 +102,38 @@ struct THolderCase {
   bool busy;  // our open is refused
 };
 
-pid_t PidFor(TLock lock) {
+// A child of this test that runs with no descriptor beyond the standard
+// three, until the object goes.
+struct TLoneChild {
+  pid_t Pid = -1;
+  TLoneChild() {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    Pid = fork();
+    if (Pid == 0) {
+      for (int fd = 3; fd < 1024; ++fd)
+        if (fd != ready[1]) close(fd);
+      // Told only once the descriptors it was born with are gone.
+      [[maybe_unused]] const ssize_t told = write(ready[1], "x", 1);
+      close(ready[1]);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char byte;
+    [[maybe_unused]] const ssize_t heard = read(ready[0], &byte, 1);
+    close(ready[0]);
+  }
+  ~TLoneChild() {
+    kill(Pid, SIGKILL);
+    waitpid(Pid, nullptr, 0);
+  }
+};
+
+pid_t PidFor(TLock lock, const TLoneChild& lone) {
   switch (lock) {
     case TLock::None: return 0;
-    case TLock::RunningJustWritten:
-    case TLock::RunningWithoutDevice: return 1;
+    case TLock::RunningJustWritten: return 1;
+    case TLock::RunningWithoutDevice: return lone.Pid;
     case TLock::Dead: return DeadPid();
     case TLock::RunningWithDevice: return getpid();
   }
@@ -143,10 +171,20 @@ TEST_F(Win32SerialTest, APortIsBusyWhileALiveHolderLocksItAndTakenOverWhenTheHol
     if (c.exclusiveFlag) {
       ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
     }
-    const pid_t holder = PidFor(c.lock);
+    const TLoneChild lone;
+    const pid_t holder = PidFor(c.lock, lone);
     if (holder != 0) WriteLockFile(device, holder);
     if (c.lock == TLock::RunningWithoutDevice || c.lock == TLock::RunningWithDevice) AgeLockFile(device);
     win32::HANDLE handle = OpenPort("COM1");
+    if (!c.busy && c.exclusiveFlag && geteuid() != 0) {
+      // The kernel refuses a user who is not root a device with the flag
+      // set; the side that keeps the device open (the virtual board) clears
+      // a stale one, and then the open succeeds.
+      EXPECT_EQ(handle, win32::kInvalidHandle);
+      EXPECT_EQ(win32::GetLastError(), static_cast<win32::DWORD>(EBUSY));
+      EXPECT_TRUE(platform::ClearStaleExclusiveFlag(other, device));
+      handle = OpenPort("COM1");
+    }
     if (c.busy) {
       EXPECT_EQ(handle, win32::kInvalidHandle);
       EXPECT_EQ(win32::GetLastError(), static_cast<win32::DWORD>(EBUSY));
