@@ -193,8 +193,7 @@ TEST_F(BoardWindowTest, AFileThatCannotBeWrittenIsNamedInTheReason) {
   const QString Path = Folder.filePath("missing/state.vq");
   QString Error;
   EXPECT_FALSE(FWindow.SaveScene(Path, Error));
-  // The path as messages show a file name: under Wine, C:\users\... reads
-  // C:\x5Cusers\..., since \u would start an escape.
+  // The path as messages show a file name (legible, shortened past its limit).
   const QString Shown = QString::fromStdString(platform::LegibleDevicePath(QDir::toNativeSeparators(Path).toStdString()));
   EXPECT_TRUE(Error.contains(Shown)) << Error.toStdString();
   EXPECT_FALSE(QFile::exists(Path));
