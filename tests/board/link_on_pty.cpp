@@ -1,50 +1,41 @@
 #include "tests/board/link_on_pty.h"
 
-#include <chrono>
-
 namespace velquor::test {
 
 namespace {
 constexpr int PollMs = 10;
-constexpr auto QuietTime = std::chrono::milliseconds(150);
 }  // namespace
 
 LinkOnPty::LinkOnPty() {
   FConnected = FComBase.Connect(1);
   FProcessor.SetAddress(BoardAddress);
+  StartReader();
+}
+
+LinkOnPty::~LinkOnPty() { StopReader(); }
+
+void LinkOnPty::StartReader() {
+  FStop = false;
   FReader = std::thread([this] { Drain(); });
 }
 
-LinkOnPty::~LinkOnPty() {
+void LinkOnPty::StopReader() {
   FStop = true;
   FReader.join();
 }
 
 void LinkOnPty::Drain() {
-  while (!FStop) {
-    const std::string Got = FBoard.ReadUntilQuiet(PollMs, PollMs);
-    if (Got.empty()) continue;
-    std::lock_guard<std::mutex> Guard(FLock);
-    FArrived += Got;
-    FArrivedCount += Got.size();
-  }
+  while (!FStop) FArrived += FBoard.ReadUntilQuiet(PollMs, PollMs);
 }
 
 std::string LinkOnPty::Take() {
-  // The link's writes are done when its calls return; wait until the kernel
-  // has handed everything to the reader, which shows as a quiet count.
-  std::uint64_t Seen = FArrivedCount;
-  auto QuietSince = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - QuietSince < QuietTime) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-    if (FArrivedCount != Seen) {
-      Seen = FArrivedCount;
-      QuietSince = std::chrono::steady_clock::now();
-    }
-  }
-  std::lock_guard<std::mutex> Guard(FLock);
+  // The link's writes are done when its calls return; the reader stops so
+  // that what the kernel still holds of them is read in order after its own.
+  StopReader();
+  FArrived += FBoard.ReadAllWritten();
   std::string Taken;
   Taken.swap(FArrived);
+  StartReader();
   return Taken;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -28,11 +27,12 @@ public:
 
   bool Connected() const { return FConnected; }
   TFPGAVelquor& Processor() { return FProcessor; }
-  // Every byte that has reached the far end since the last call, once the
-  // line has been quiet for a moment.
+  // Every byte that the link's calls so far have written, since the last call.
   std::string Take();
 
 private:
+  void StartReader();
+  void StopReader();
   void Drain();
 
   PseudoTerminal FBoard;
@@ -40,9 +40,7 @@ private:
   TFPGACOMBase FComBase;
   TFPGAVelquor FProcessor{&FComBase};
   bool FConnected = false;
-  std::mutex FLock;
-  std::string FArrived;
-  std::atomic<std::uint64_t> FArrivedCount{0};
+  std::string FArrived;  // the reader's alone while it runs
   std::atomic<bool> FStop{false};
   std::thread FReader;
 };

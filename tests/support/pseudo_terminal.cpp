@@ -62,6 +62,22 @@ std::string PseudoTerminal::ReadUntilQuiet(int quiet_ms, int total_ms) {
   return data;
 }
 
+std::string PseudoTerminal::ReadAllWritten(int) {
+  std::string data;
+  if (FMaster < 0) return data;
+  const int flags = fcntl(FMaster, F_GETFL);
+  fcntl(FMaster, F_SETFL, flags | O_NONBLOCK);
+  char buffer[4096];
+  for (ssize_t got; (got = read(FMaster, buffer, sizeof buffer)) != 0;) {
+    if (got > 0)
+      data.append(buffer, static_cast<std::size_t>(got));
+    else if (errno != EINTR)
+      break;  // EAGAIN: nothing is left on the way; EIO: nobody holds the device
+  }
+  fcntl(FMaster, F_SETFL, flags);
+  return data;
+}
+
 std::string PseudoTerminal::ReadExactly(std::size_t n, int total_ms) {
   std::string data;
   const auto deadline = Clock::now() + std::chrono::milliseconds(total_ms);

@@ -34,6 +34,12 @@ public:
   // Everything that arrives until the line has been quiet for quiet_ms
   // (or until total_ms have passed).
   std::string ReadUntilQuiet(int quiet_ms = 100, int total_ms = 5000);
+  // Every byte that writes to the device which have returned have sent, with
+  // no wait on a clock: a read of the far end that finds nothing first moves
+  // what the kernel still holds on the way, so reading until nothing comes
+  // gets them all. Under Wine, where the port server relays the bytes in its
+  // own time, what arrives until the line has been quiet for quiet_ms.
+  std::string ReadAllWritten(int quiet_ms = 150);
   // Exactly n bytes, or fewer if total_ms pass first.
   std::string ReadExactly(std::size_t n, int total_ms = 5000);
   // Sends bytes towards the program under test; returns false on failure.

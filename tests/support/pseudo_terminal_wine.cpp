@@ -77,6 +77,8 @@ std::string PseudoTerminal::ReadUntilQuiet(int quiet_ms, int total_ms) {
   return data;
 }
 
+std::string PseudoTerminal::ReadAllWritten(int quiet_ms) { return ReadUntilQuiet(quiet_ms, 60000); }
+
 std::string PseudoTerminal::ReadExactly(std::size_t n, int total_ms) {
   std::string data;
   const auto deadline = Clock::now() + std::chrono::milliseconds(total_ms);
