@@ -178,8 +178,11 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
       const std::optional<TMidiApi> Api = MidiApiOfName(Parser.value(MidiApi).toStdString());
       const std::optional<TMidiMode> Mode = MidiModeOfName(Parser.value(MidiMap).toStdString());
       if (Parser.isSet(MidiApi) && (!Api || std::find(Apis.begin(), Apis.end(), *Api) == Apis.end())) {
+        const std::string Reason = Apis.empty() ? MidiUnavailableReason() : std::string();
         Result = Ended(UsageError, {},
-                       Refusal(QString("--midi-api '%1' is not a MIDI system of this build.").arg(Shown(Parser.value(MidiApi)))));
+                       Refusal(QString("--midi-api '%1' is not a MIDI system of this build%2.")
+                                   .arg(Shown(Parser.value(MidiApi)),
+                                        Reason.empty() ? QString() : ": " + QString::fromStdString(Reason))));
       } else if (Parser.isSet(MidiMap) && !Mode) {
         Result = Ended(UsageError, {},
                        Refusal(QString("--midi-map '%1': choose mackie or learned.").arg(Shown(Parser.value(MidiMap)))));

@@ -1,13 +1,9 @@
 #include "midi/jack_watch.h"
 
-#if VELQUOR_HAVE_JACK
-#include <jack/jack.h>
-#endif
-
-#if VELQUOR_HAVE_JACK
+#include "midi/midi_module_loader.h"
 
 struct TJackWatch::TState {
-  jack_client_t* Client = nullptr;
+  void* Watch = nullptr;  // the module's handle
   std::function<void()>* Gone = nullptr;
   static void Shutdown(void* Arg) { (*static_cast<TState*>(Arg)->Gone)(); }
 };
@@ -18,34 +14,24 @@ TJackWatch::~TJackWatch() { Stop(); }
 
 bool TJackWatch::Start() {
   Stop();
+#if VELQUOR_HAVE_RTMIDI
+  const TMidiModule* module = MidiModule().Module;
+  if (!module) return false;
   auto state = std::make_unique<TState>();
   state->Gone = &FGone;
-  jack_status_t status{};
-  state->Client = jack_client_open("Velquor Mixer Demo watch", JackNoStartServer, &status);
-  if (!state->Client) return false;
-  jack_on_shutdown(state->Client, &TState::Shutdown, state.get());
-  if (jack_activate(state->Client) != 0) {
-    jack_client_close(state->Client);
-    return false;
-  }
+  state->Watch = module->StartJackWatch(&TState::Shutdown, state.get());
+  if (!state->Watch) return false;
   FState = std::move(state);
   return true;
+#else
+  return false;
+#endif
 }
 
 void TJackWatch::Stop() {
-  if (FState && FState->Client) jack_client_close(FState->Client);
+  // A watch runs only with the module loaded.
+  if (FState) MidiModule().Module->StopJackWatch(FState->Watch);
   FState.reset();
 }
 
 bool TJackWatch::Running() const { return FState != nullptr; }
-
-#else
-
-struct TJackWatch::TState {};
-TJackWatch::TJackWatch(std::function<void()> Gone) : FGone(std::move(Gone)) {}
-TJackWatch::~TJackWatch() = default;
-bool TJackWatch::Start() { return false; }
-void TJackWatch::Stop() {}
-bool TJackWatch::Running() const { return false; }
-
-#endif

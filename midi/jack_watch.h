@@ -3,7 +3,8 @@
 // and a client of a server that has ended must be closed before a new server
 // with that name starts (closing it later crashes inside the JACK library).
 // So the surface keeps one small client of its own whose shutdown callback
-// says at once that the server has gone. The callback runs on JACK's thread;
+// says at once that the server has gone (a client of the MIDI ports module,
+// midi_module.h). The callback runs on JACK's thread;
 // Gone is called there, once. Without JACK in the build, Start fails.
 #pragma once
 

@@ -71,7 +71,9 @@ void TfrmMidi::ListPorts() {
   if (cbApi->count() == 0) {
     Fill(cbInput, {}, {});
     Fill(cbOutput, {}, {});
-    lbPorts->setText("No MIDI ports: this build of the mixer has no MIDI.");
+    const std::string reason = MidiUnavailableReason();
+    lbPorts->setText(reason.empty() ? QStringLiteral("No MIDI ports: this build of the mixer has no MIDI.")
+                                    : QStringLiteral("No MIDI ports: %1.").arg(QString::fromStdString(reason)));
     return;
   }
   const auto api = static_cast<TMidiApi>(cbApi->currentData().toInt());

@@ -5,12 +5,13 @@
 // result with the reason in words; nothing here throws. A port is named by a
 // fragment: the first port whose name contains it. An input delivers each
 // message on RtMidi's own thread (the caller hands it on); an output sends
-// on the caller's thread. In a build without RtMidi there are no APIs and
-// every open fails saying so.
+// on the caller's thread. RtMidi lives in a module of its own, loaded when
+// one of these is first asked for (midi_module_loader.h); in a build without
+// RtMidi, or with its module missing, there are no APIs and every open fails
+// saying why.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,11 @@ enum class TMidiApi { Alsa, Jack, Windows };
 const char* MidiApiName(TMidiApi Api);
 std::optional<TMidiApi> MidiApiOfName(const std::string& Name);
 // The APIs of this build (Linux: ALSA, JACK; Windows: Windows), the first the default.
+// Loads the MIDI ports module; none when MIDI is not available.
 std::vector<TMidiApi> MidiApis();
+// Why MIDI is not available (no RtMidi in the build, its module missing or
+// unusable), in words; empty when it is.
+std::string MidiUnavailableReason();
 
 struct TMidiPortNames {
   std::vector<std::string> Inputs;
@@ -32,7 +37,11 @@ struct TMidiPortNames {
 // cannot be reached.
 TMidiPortNames ListMidiPorts(TMidiApi Api);
 // The index of the first of Names that contains Fragment.
-std::optional<std::size_t> FindMidiPort(const std::vector<std::string>& Names, const std::string& Fragment);
+inline std::optional<std::size_t> FindMidiPort(const std::vector<std::string>& Names, const std::string& Fragment) {
+  for (std::size_t index = 0; index < Names.size(); ++index)
+    if (Names[index].find(Fragment) != std::string::npos) return index;
+  return std::nullopt;
+}
 
 // The client name that the mixer's ports carry in the API's graph.
 constexpr const char* kMidiClientName = "Velquor Mixer Demo";
@@ -43,6 +52,8 @@ public:
   using TReceive = std::function<void(const unsigned char* Data, std::size_t Size)>;
   TMidiInPort();
   ~TMidiInPort();
+  TMidiInPort(const TMidiInPort&) = delete;
+  TMidiInPort& operator=(const TMidiInPort&) = delete;
   // Connects to the first input port of Api whose name contains Fragment.
   // False with Error, closed, when the API cannot be reached or no port
   // matches. Receive must stay callable until Close or destruction.
@@ -55,8 +66,9 @@ public:
   bool StillThere();
 
 private:
-  struct TState;
-  std::unique_ptr<TState> FState;
+  static void Deliver(void* Context, const unsigned char* Data, std::size_t Size);
+  void* FPort = nullptr;  // the module's handle
+  TReceive FReceive;
   std::string FPortName;
 };
 
@@ -64,6 +76,8 @@ class TMidiOutPort {
 public:
   TMidiOutPort();
   ~TMidiOutPort();
+  TMidiOutPort(const TMidiOutPort&) = delete;
+  TMidiOutPort& operator=(const TMidiOutPort&) = delete;
   bool Open(TMidiApi Api, const std::string& Fragment, std::string& Error);
   void Close();
   bool IsOpen() const;
@@ -74,8 +88,7 @@ public:
   bool Send(const std::string& Bytes);
 
 private:
-  struct TState;
-  std::unique_ptr<TState> FState;
+  void* FPort = nullptr;  // the module's handle
   std::string FPortName;
 };
 
