@@ -2,7 +2,8 @@
 # The installed programs, run from the scratch install without any display:
 # each answers --version and --help, and names in its manual page exactly
 # the options its --help lists; each refuses an unknown option before
-# anything starts; the mixer's help explains the port table; the board
+# anything starts; the mixer's help explains the port table and it finds
+# its MIDI module; the board
 # decodes a capture as the build tree's board does; velquor_ctl lists its
 # commands and prints a command's bytes.
 # Usage: installed_programs_test.sh VERSION CAPTURE BUILT_BOARD
@@ -44,6 +45,13 @@ for text in "Usage: velquor_mix_demo" "VELQUOR_SERIAL_PORTS" "/sys/class/tty" \
 done
 expect_in "mixer --frobnicate" "velquor_mix_demo: Unknown option 'frobnicate'." \
   "$(run "$bin/velquor_mix_demo" --frobnicate 2>&1 || true)"
+
+# The installed mixer finds its MIDI module where the package put it.
+midi=$(run "$bin/velquor_mix_demo" --midi-list 2>/dev/null) || fail "mixer --midi-list exited $?"
+case "$midi" in
+  *"MIDI is not available"*) fail "the installed mixer does not find its MIDI module: $midi" ;;
+esac
+expect_in "mixer --midi-list" "jack:" "$midi"
 
 status=0
 run "$bin/velquor_board" --decode "$capture" >"$PACKAGE_TEST_DIR/decoded" || status=$?
