@@ -15,7 +15,6 @@
 
 #include "mixer/gain_law.h"
 #include "tests/app/mixer_window.h"
-#include "tests/support/under_wine.h"
 
 using namespace velquor::test;
 
@@ -33,9 +32,6 @@ const Column kColumns[] = {
 };
 
 TEST_F(MixerWindowTest, EveryLabelShowsEveryTextWholeInTheCAndTheGermanLocale) {
-  if (RunningUnderWine())
-    GTEST_SKIP() << "under Wine a label's size hint is twice its text's width (88 pixels for \"-10.0 dB\" in "
-                    "Tahoma), on the offscreen and the Windows platform alike; Windows itself is not measured here";
   StartMixer();
   const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
   for (const Column& column : kColumns) {

@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -25,7 +27,6 @@
 #include "serial/simple232.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
-#include "tests/support/under_wine.h"
 
 namespace {
 
@@ -147,6 +148,19 @@ TEST_F(ComSelectTest, FormHasItsCaptionFontAndFixedPlace) {
   EXPECT_EQ(Form.minimumSize(), QSize(178, 107));
   EXPECT_EQ(Form.maximumSize(), QSize(178, 107));
   EXPECT_EQ(Form.pos(), QPoint(373, 257));
+}
+
+// What the user reads the dialog in: a real sans face (MS Sans Serif, or the
+// sans face the system puts in its place), never a serif one, with glyphs of
+// their own widths.
+TEST_F(ComSelectTest, TheFormsFontIsASansFaceWithRealWidths) {
+  TfrmComSelect Form;
+  Form.show();
+  const QString Family = QFontInfo(Form.font()).family();
+  const bool Serif = Family.contains("Serif", Qt::CaseInsensitive) && !Family.contains("Sans", Qt::CaseInsensitive);
+  EXPECT_FALSE(Serif || Family.contains("Times", Qt::CaseInsensitive)) << Family.toStdString();
+  const QFontMetrics Metrics(Form.font());
+  EXPECT_LT(Metrics.horizontalAdvance("i"), Metrics.horizontalAdvance("W")) << Family.toStdString();
 }
 
 TEST_F(ComSelectTest, TabGoesPortBoxRateBoxOKCancel) {
@@ -520,7 +534,7 @@ TEST_F(ComSelectTest, AnEmptyListSaysWhyInTheBox) {
       int PortNumber = 0, BaudRate = 0;
       Form.GetSelection(PortNumber, BaudRate);
       EXPECT_EQ(PortNumber, 1) << Case.Name;
-      if (!velquor::test::RunningUnderWine()) {
+      {
         // The whole text fits the box beside its arrow, in the form's font.
         QStyleOptionComboBox Option;
         Option.initFrom(Form.cbComPort);

@@ -1,6 +1,7 @@
 # Sourced by the scripts that run the Windows build under Wine.
 #   wine_fresh_prefix FOLDER   a new Wine prefix in FOLDER, made quietly, with
-#                              no COM port links (the tests make their own)
+#                              no COM port links (the tests make their own) and
+#                              the fonts of Windows programs (see below)
 #   wine_windows_path PATH     PATH as Wine's programs see it (drive Z:)
 #   wine_server_here           starts the prefix's wineserver in this session
 #                              (see below); ended by wineserver --kill
@@ -16,11 +17,33 @@ wine_windows_path() {
   printf 'Z:%s\n' "${path//\//\\}"
 }
 
+# The fonts that Windows programs expect (Tahoma, Marlett, ...: Debian's
+# fonts-wine) are in Wine's own folder, which this Wine does not read: it
+# finds its fonts through fontconfig, so a configuration of the prefix's own
+# adds that folder to the system's. MS Sans Serif, the port dialog's font, is
+# there as bitmaps only, which Wine does not take from fontconfig: Tahoma, the
+# face of Windows' own dialogs (MS Shell Dlg), stands in for it.
+wine_fonts_for_prefix() {
+  cat >"$WINEPREFIX.fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <dir>/usr/share/wine/fonts</dir>
+  <cachedir>$WINEPREFIX.fontconfig</cachedir>
+</fontconfig>
+EOF
+  export FONTCONFIG_FILE=$WINEPREFIX.fonts.conf
+}
+
 wine_fresh_prefix() {
   export WINEPREFIX=$1
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.fontconfig"
   mkdir -p "$WINEPREFIX"
+  wine_fonts_for_prefix
   wineboot --init >"$WINEPREFIX.log" 2>&1 || { tail -n 20 "$WINEPREFIX.log" >&2; return 1; }
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v "MS Sans Serif" /d Tahoma /f >>"$WINEPREFIX.log" 2>&1
   wineserver --wait
   rm -f "$WINEPREFIX"/dosdevices/com*
 }
