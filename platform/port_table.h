@@ -54,6 +54,12 @@ bool IsDevicePath(const std::string& text);
 // tty's name. Empty on Windows.
 std::vector<std::string> SerialDevicesIn(const TPortTableSources& Sources);
 
+// What the port dialog shows for port `number` beside its item: on Windows
+// the port's name in Device Manager, the system's device information
+// ("USB Serial Port (COM3)"), or "COMn" where the system has none; on POSIX
+// systems its device path (PortDevicePath). Reads without opening anything.
+std::string PortDisplayName(int number);
+
 // The highest port number there is: port numbers are 8-bit.
 constexpr int kLastPortNumber = 255;
 

@@ -198,6 +198,8 @@ std::string PortDevicePath(int number) {
   return static_cast<std::size_t>(number) <= paths.size() ? paths[number - 1] : std::string();
 }
 
+std::string PortDisplayName(int number) { return PortDevicePath(number); }
+
 std::vector<int> ExistingPortNumbers() {
   const std::vector<std::string> paths = TableInUse();
   std::vector<int> numbers;

@@ -4,6 +4,11 @@
 
 #include <windows.h>
 
+// The device classes' identifiers, defined here rather than taken from a library.
+#include <initguid.h>
+#include <devguid.h>
+#include <setupapi.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -94,6 +99,47 @@ void AddDosDevicePorts(std::vector<int>& numbers) {
 }  // namespace
 
 std::string PortDevicePath(int number) { return number >= 1 && PortExists(number) ? PortName(number) : std::string(); }
+
+namespace {
+
+// The friendly name of the device of class Class (ports, modems) whose port
+// is Port ("COM3"), from the system's device information; empty for none.
+std::string FriendlyNameInClass(const GUID& Class, const std::string& Port) {
+  const HDEVINFO Devices = SetupDiGetClassDevsA(&Class, nullptr, nullptr, DIGCF_PRESENT);
+  if (Devices == INVALID_HANDLE_VALUE) return {};
+  std::string Name;
+  SP_DEVINFO_DATA Device{};
+  Device.cbSize = sizeof Device;
+  for (DWORD Index = 0; Name.empty() && SetupDiEnumDeviceInfo(Devices, Index, &Device); ++Index) {
+    // The device's own key names its port.
+    const HKEY Key = SetupDiOpenDevRegKey(Devices, &Device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE);
+    if (Key == INVALID_HANDLE_VALUE) continue;
+    char PortName[32] = {};
+    DWORD Size = sizeof PortName - 1, Type = 0;
+    const bool Named = RegQueryValueExA(Key, "PortName", nullptr, &Type, reinterpret_cast<BYTE*>(PortName), &Size) ==
+                           ERROR_SUCCESS && Type == REG_SZ;
+    RegCloseKey(Key);
+    if (!Named || _stricmp(PortName, Port.c_str()) != 0) continue;
+    char Friendly[256] = {};
+    if (SetupDiGetDeviceRegistryPropertyA(Devices, &Device, SPDRP_FRIENDLYNAME, nullptr,
+                                          reinterpret_cast<BYTE*>(Friendly), sizeof Friendly - 1, nullptr))
+      Name = Friendly;
+  }
+  SetupDiDestroyDeviceInfoList(Devices);
+  return Name;
+}
+
+}  // namespace
+
+std::string PortDisplayName(int number) {
+  const DWORD saved = GetLastError();
+  const std::string Port = PortName(number);
+  std::string Name = FriendlyNameInClass(GUID_DEVCLASS_PORTS, Port);
+  // Some adapters (USB modems, phones) are in the class of modems.
+  if (Name.empty()) Name = FriendlyNameInClass(GUID_DEVCLASS_MODEM, Port);
+  SetLastError(saved);
+  return Name.empty() ? Port : Name;
+}
 
 std::vector<int> ExistingPortNumbers() {
   const DWORD saved = GetLastError();

@@ -161,7 +161,7 @@ void TfrmComSelect::FormCreate() {
     const QString Number = QString::fromStdString(Head);
     const int PortNumber = Number.toInt();
     cbComPort->addItem(PortNamePrefix + Number, PortNumber);
-    cbComPort->setItemData(cbComPort->count() - 1, QString::fromStdString(platform::PortDevicePath(PortNumber)),
+    cbComPort->setItemData(cbComPort->count() - 1, QString::fromStdString(platform::PortDisplayName(PortNumber)),
                            Qt::ToolTipRole);
   }
   // QComboBox selects the first item added; a fresh form has no port chosen.
