@@ -118,7 +118,13 @@ bool IsLiveLock(const std::string& Path, pid_t Pid, const std::string& DevicePat
   clock_gettime(CLOCK_REALTIME, &Now);
   const long long AgeMs = (static_cast<long long>(Now.tv_sec) - Lock.st_mtim.tv_sec) * 1000 +
                           (Now.tv_nsec - Lock.st_mtim.tv_nsec) / 1000000;
-  if (AgeMs < kFreshLockMilliseconds) return true;
+  // A lock written before the device was made was for another device of the
+  // name (a pseudo-terminal's name goes to a new one as soon as the old one
+  // is closed, and some programs close before they remove their lock).
+  const bool MadeAfterTheLock =
+      Device.st_ctim.tv_sec > Lock.st_mtim.tv_sec ||
+      (Device.st_ctim.tv_sec == Lock.st_mtim.tv_sec && Device.st_ctim.tv_nsec > Lock.st_mtim.tv_nsec);
+  if (AgeMs < kFreshLockMilliseconds && !MadeAfterTheLock) return true;
   return MayHoldDevice(Pid, Device);
 }
 

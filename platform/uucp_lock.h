@@ -7,7 +7,8 @@
 // (gone, or a zombie that nobody has reaped) is stale and is replaced; so is
 // one whose process, as far as /proc lets us see, no longer has the device
 // open (it kept its lock when the device went away, and a new device now has
-// the name) once the lock is more than half a second old.
+// the name) once the lock is more than half a second old, or at once when
+// the device was made after the lock was written.
 // Plain POSIX; no Qt.
 #pragma once
 

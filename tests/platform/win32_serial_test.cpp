@@ -92,6 +92,7 @@ enum class TLock {
   Dead,                // a process that has ended
   RunningWithoutDevice,  // a running process of ours, long ago, that has no such device open
   RunningWithDevice,     // a running process, long ago, that has the device open (this test)
+  RunningBeforeTheDevice,  // a running process of ours, just before the device was made
 };
 
 struct THolderCase {
@@ -133,7 +134,8 @@ pid_t PidFor(TLock lock, const TLoneChild& lone) {
   switch (lock) {
     case TLock::None: return 0;
     case TLock::RunningJustWritten: return 1;
-    case TLock::RunningWithoutDevice: return lone.Pid;
+    case TLock::RunningWithoutDevice:
+    case TLock::RunningBeforeTheDevice: return lone.Pid;
     case TLock::Dead: return DeadPid();
     case TLock::RunningWithDevice: return getpid();
   }
@@ -147,6 +149,23 @@ void AgeLockFile(const std::string& device) {
   utimes(path.c_str(), minuteAgo);
 }
 
+// Makes the lock file a millisecond older than the device: written for an
+// earlier device of the name, as a holder that closes before it removes its
+// lock leaves it when the kernel gives the name to a new device at once.
+void DateLockFileBeforeTheDevice(const std::string& device) {
+  const std::string path = platform::UucpLockFolder() + "/" + platform::UucpLockName(device);
+  struct stat made {};
+  ASSERT_EQ(stat(device.c_str(), &made), 0);
+  timespec before = made.st_ctim;
+  before.tv_nsec -= 1000000;
+  if (before.tv_nsec < 0) {
+    before.tv_nsec += 1000000000;
+    --before.tv_sec;
+  }
+  const timespec times[2] = {before, before};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 TEST_F(Win32SerialTest, APortIsBusyWhileALiveHolderLocksItAndTakenOverWhenTheHolderIsGone) {
   const THolderCase cases[] = {
       {"a flock", true, false, TLock::None, true},
@@ -158,6 +177,8 @@ TEST_F(Win32SerialTest, APortIsBusyWhileALiveHolderLocksItAndTakenOverWhenTheHol
       {"the flag and a dead process's lock file", false, true, TLock::Dead, false},
       {"an old lock file of a running process without the device (it went away)", false, false,
        TLock::RunningWithoutDevice, false},
+      {"a running process's lock file written before the device was made (for another device of the name)", false,
+       false, TLock::RunningBeforeTheDevice, false},
   };
   const std::string device = FBoard.DevicePath();
   for (const THolderCase& c : cases) {
@@ -175,6 +196,7 @@ TEST_F(Win32SerialTest, APortIsBusyWhileALiveHolderLocksItAndTakenOverWhenTheHol
     const pid_t holder = PidFor(c.lock, lone);
     if (holder != 0) WriteLockFile(device, holder);
     if (c.lock == TLock::RunningWithoutDevice || c.lock == TLock::RunningWithDevice) AgeLockFile(device);
+    if (c.lock == TLock::RunningBeforeTheDevice) DateLockFileBeforeTheDevice(device);
     win32::HANDLE handle = OpenPort("COM1");
     if (!c.busy && c.exclusiveFlag && geteuid() != 0) {
       // The kernel refuses a user who is not root a device with the flag
