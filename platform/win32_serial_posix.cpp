@@ -332,6 +332,14 @@ std::string RealPath(const std::string& path) {
   return resolved;
 }
 
+// The running holder of a lock file on the device, by the name given or by
+// the device's own name; 0 when there is none.
+pid_t LiveHolderByEitherName(const std::string& path, const std::string& device) {
+  for (const std::string& name : {path, device})
+    if (const pid_t holder = platform::LiveUucpLockHolder(name); holder != 0) return holder;
+  return 0;
+}
+
 // Opens the device at path under the serial rules (serial_device.h).
 HANDLE OpenDevicePath(const std::string& path, DWORD desiredAccess, bool exclusive) {
   LastHolder = 0;
@@ -342,18 +350,22 @@ HANDLE OpenDevicePath(const std::string& path, DWORD desiredAccess, bool exclusi
   if (stat(path.c_str(), &info) != 0) return Fail(errno), kInvalidHandle;
   if (!S_ISCHR(info.st_mode)) return Fail(static_cast<int>(platform::kErrorNotASerialPort)), kInvalidHandle;
   if (platform::IsSystemConsole(info.st_rdev)) return Fail(static_cast<int>(platform::kErrorSystemConsole)), kInvalidHandle;
-  if (const int reason = TerminalWithoutWriting(path, info.st_rdev); reason != 0) return Fail(reason), kInvalidHandle;
+  if (const int reason = TerminalWithoutWriting(path, info.st_rdev); reason != 0) {
+    // A user who is not root may not even look at a terminal whose holder
+    // set its exclusive flag; a holder that keeps a lock file is named all
+    // the same.
+    if (reason == EBUSY) LastHolder = LiveHolderByEitherName(path, RealPath(path));
+    return Fail(reason), kInvalidHandle;
+  }
   // A program that keeps only a lock file (minicom) holds the device as
   // surely as one that keeps a flock.
   // Lock files are by name: ours is the device's own (a link's target), and
   // one that another program took by the link's name counts as well.
   const std::string device = RealPath(path);
   if (exclusive) {
-    for (const std::string& name : {path, device}) {
-      if (const pid_t holder = platform::LiveUucpLockHolder(name); holder != 0) {
-        LastHolder = holder;
-        return Fail(EBUSY), kInvalidHandle;
-      }
+    if (const pid_t holder = LiveHolderByEitherName(path, device); holder != 0) {
+      LastHolder = holder;
+      return Fail(EBUSY), kInvalidHandle;
     }
   }
 
