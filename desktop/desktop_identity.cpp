@@ -10,11 +10,12 @@
 bool SetDesktopIdentity(const QString& AppId) {
   QGuiApplication::setDesktopFileName(AppId);
   const QDir Images(QStringLiteral(":/icons/") + AppId);
-  const QStringList Files = Images.entryList({QStringLiteral("*.png")}, QDir::Files);
-  if (Files.isEmpty()) return false;
-  // Each image by its side, from its name; read only when drawn.
+  // Each image by its side, from its name "<side>.png"; read only when drawn.
+  // The names are matched here, not by a name filter of QDir: a filter is a
+  // regular expression compiled at run time, a few hundred kB of memory.
   QMap<int, QString> Sides;
-  for (const QString& File : Files) {
+  for (const QString& File : Images.entryList(QDir::Files)) {
+    if (!File.endsWith(QStringLiteral(".png"))) continue;
     bool Sized = false;
     const int Side = QFileInfo(File).completeBaseName().toInt(&Sized);
     if (Sized && Side > 0) Sides.insert(Side, Images.filePath(File));
