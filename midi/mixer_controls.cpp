@@ -10,9 +10,3 @@ constexpr const char* kKeys[kMixerControlCount] = {"ch1",         "ch2",        
 }  // namespace
 
 std::string ControlKey(TMixerControl Control) { return kKeys[static_cast<int>(Control)]; }
-
-std::optional<TMixerControl> ControlOfKey(const std::string& Key) {
-  for (int index = 0; index < kMixerControlCount; ++index)
-    if (Key == kKeys[index]) return static_cast<TMixerControl>(index);
-  return std::nullopt;
-}

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 
 #include "mixer/mixer_state.h"
@@ -34,8 +33,6 @@ constexpr int MonitorSourceOf(TMixerControl Control) {
   return offset >= 0 && offset < kMonitorSourceCount ? offset + 1 : 0;
 }
 
-// A stable name for settings ("ch1", "sum", "mute", "monitor-mix"), and back;
-// nothing for a name that is none of them.
+// A stable name for settings ("ch1", "sum", "mute", "monitor-mix").
 std::string ControlKey(TMixerControl Control);
-std::optional<TMixerControl> ControlOfKey(const std::string& Key);
 

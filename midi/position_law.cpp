@@ -13,7 +13,7 @@ int RoundedQuotient(long long Numerator, long long Denominator) {
 
 int PositionOf(int Value, int Max) {
   const int value = std::clamp(Value, 0, Max);
-  return RoundedQuotient(static_cast<long long>(kFaderBottom) * (Max - value), Max);
+  return RoundedQuotient(static_cast<long long>(kSliderPositionMax) * (Max - value), Max);
 }
 
 }  // namespace
@@ -23,6 +23,6 @@ int PositionOf14Bit(int Value) { return PositionOf(Value, kMidi14BitMax); }
 int PositionOf7Bit(int Value) { return PositionOf(Value, kMidi7BitMax); }
 
 int FourteenBitOfPosition(int Position) {
-  const int position = std::clamp(Position, kFaderTop, kFaderBottom);
-  return RoundedQuotient(static_cast<long long>(kMidi14BitMax) * (kFaderBottom - position), kFaderBottom);
+  const int position = std::clamp(Position, kSliderPositionMin, kSliderPositionMax);
+  return RoundedQuotient(static_cast<long long>(kMidi14BitMax) * (kSliderPositionMax - position), kSliderPositionMax);
 }

@@ -9,9 +9,7 @@
 // outside their range are clamped into it.
 #pragma once
 
-// The fader positions at the top and at the bottom.
-constexpr int kFaderTop = 0;
-constexpr int kFaderBottom = 1000;
+#include "mixer/gain_law.h"  // kSliderPositionMin (top), kSliderPositionMax (bottom)
 
 int PositionOf14Bit(int Value);
 int PositionOf7Bit(int Value);

@@ -20,7 +20,6 @@ public:
   bool Follow(int Hardware, int Fader);
   // The fader was moved by other means: the control lets go of it.
   void LetGo() { FEngaged = false; }
-  bool Engaged() const { return FEngaged; }
 
 private:
   int FTolerance;

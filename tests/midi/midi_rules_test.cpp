@@ -44,7 +44,7 @@ TEST(PositionLaw, MotorValueOfEveryPositionReadsBackAsThatPosition) {
     int Position, Value;
   } cases[] = {{0, 16383}, {1000, 0}, {500, 8192}, {166, 13663}, {1, 16367}, {999, 16}};
   for (const auto& c : cases) EXPECT_EQ(FourteenBitOfPosition(c.Position), c.Value) << c.Position;
-  for (int position = kFaderTop; position <= kFaderBottom; ++position)
+  for (int position = kSliderPositionMin; position <= kSliderPositionMax; ++position)
     ASSERT_EQ(PositionOf14Bit(FourteenBitOfPosition(position)), position);
 }
 
