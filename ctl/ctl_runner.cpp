@@ -48,9 +48,16 @@ void PrintStepsAsHex(const TStepSource& Steps, std::uint8_t Address, std::ostrea
 
 int RunStepsOnPort(const TStepSource& Steps, std::uint8_t Address, const TPortChoice& Port, std::ostream& Err) {
   TLastSent Last;
-  if (platform::StopSignal() != 0) {
+  int Status = kCtlExitSent;
+  // Tells a stop and ends the run; false, for the step source.
+  const auto Stop = [&] {
     Err << StopMessage(Last);
-    return kCtlExitStoppedBase + platform::StopSignal();
+    Status = kCtlExitStoppedBase + platform::StopSignal();
+    return false;
+  };
+  if (platform::StopSignal() != 0) {
+    Stop();
+    return Status;
   }
   TFPGACOMBase ComBase;
   const bool ByNumber = Port.Device.empty();
@@ -64,13 +71,8 @@ int RunStepsOnPort(const TStepSource& Steps, std::uint8_t Address, const TPortCh
   }
   TFPGAVelquor Processor(&ComBase);
   Processor.SetAddress(Address);
-  int Status = kCtlExitSent;
   Steps([&](const TCtlStep& Step) {
-    if (platform::StopSignal() != 0) {
-      Err << StopMessage(Last);
-      Status = kCtlExitStoppedBase + platform::StopSignal();
-      return false;
-    }
+    if (platform::StopSignal() != 0) return Stop();
     if (Step.Frames) {
       Step.Frames(Processor);
       Last = {Step.Place, Step.Text};
@@ -84,11 +86,7 @@ int RunStepsOnPort(const TStepSource& Steps, std::uint8_t Address, const TPortCh
       Status = kCtlExitWriteFailed;
       return false;
     }
-    if (!platform::SleepUnlessStopped(static_cast<int>(Step.Pause.count()))) {
-      Err << StopMessage(Last);
-      Status = kCtlExitStoppedBase + platform::StopSignal();
-      return false;
-    }
+    if (!platform::SleepUnlessStopped(static_cast<int>(Step.Pause.count()))) return Stop();
     return true;
   });
   return Status;

@@ -29,6 +29,16 @@ constexpr TSelector kSelectors[] = {{kCoefMonitorCh1, kMonitorSourceCh1},
                                     {kCoefMonitorCh4, kMonitorSourceCh4},
                                     {kCoefMonitorMix, kMonitorSourceMix}};
 
+// The coefficient of GainDb through the gain law to coefficient Index.
+void SetGainDb(TFPGAVelquor& Processor, std::uint8_t Index, float GainDb) {
+  Processor.WriteCoefficient(Index, CoefficientOfGainDb(GainDb));
+}
+
+// 1.0 (kCoefficientOne) to coefficient Index when Selected, else 0.
+void SetMonitorSource(TFPGAVelquor& Processor, std::uint8_t Index, bool Selected) {
+  Processor.WriteCoefficient(Index, Selected ? kCoefficientOne : kCoefficientOff);
+}
+
 }  // namespace
 
 std::span<const std::uint8_t> OutputCoefficients(TMixerOutput Output) {
@@ -44,14 +54,6 @@ std::span<const std::uint8_t> OutputCoefficients(TMixerOutput Output) {
 }
 
 float GainDbOfPosition(int Position) { return GainDbOfLevel(LevelOfPosition(Position)); }
-
-void SetGainDb(TFPGAVelquor& Processor, std::uint8_t Index, float GainDb) {
-  Processor.WriteCoefficient(Index, CoefficientOfGainDb(GainDb));
-}
-
-void SetMonitorSource(TFPGAVelquor& Processor, std::uint8_t Index, bool Selected) {
-  Processor.WriteCoefficient(Index, Selected ? kCoefficientOne : kCoefficientOff);
-}
 
 void SetOutputGainDb(TFPGAVelquor& Processor, TMixerOutput Output, float GainDb) {
   for (std::uint8_t Index : OutputCoefficients(Output)) SetGainDb(Processor, Index, GainDb);

@@ -29,13 +29,8 @@ std::span<const std::uint8_t> OutputCoefficients(TMixerOutput Output);
 // then 72 * level - 60 rounded to single.
 float GainDbOfPosition(int Position);
 
-// The coefficient of GainDb through the gain law (limited to -60 .. +12 dB)
-// to coefficient Index.
-void SetGainDb(TFPGAVelquor& Processor, std::uint8_t Index, float GainDb);
-// 1.0 (kCoefficientOne) to coefficient Index when Selected, else 0.
-void SetMonitorSource(TFPGAVelquor& Processor, std::uint8_t Index, bool Selected);
-
-// Output's gain: SetGainDb to each of its coefficients, in index order.
+// Output's gain: the coefficient of GainDb through the gain law (limited to
+// -60 .. +12 dB) to each of its coefficients, in index order.
 void SetOutputGainDb(TFPGAVelquor& Processor, TMixerOutput Output, float GainDb);
 // The five monitor-source selectors (coefficients 4 to 8, in that order):
 // 1.0 for Source, 0 for the others; all 0 for kMonitorSourceNone or any
