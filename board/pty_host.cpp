@@ -86,9 +86,8 @@ void TPtyHost::WatchClosing() {
 }
 
 void TPtyHost::ClearStaleFlag() {
-  int Exclusive = 0;
   platform::ClearStaleExclusiveFlag(FSlave, FDevicePath);
-  const bool Stands = ioctl(FSlave, TIOCGEXCL, &Exclusive) == 0 && Exclusive != 0;
+  const bool Stands = HeldOpen().value_or(false);
   if (Stands && --FLooksLeft > 0) {
     if (!FLookAgain->isActive()) FLookAgain->start();
   } else {

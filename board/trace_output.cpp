@@ -108,26 +108,26 @@ void TTraceOutput::Keep(std::string_view Lines) {
   FDroppedUntold += Lost;
 }
 
+void TTraceOutput::NoteDropped() {
+  if (FDroppedUntold == 0) return;
+  FKept += DroppedNote(FDroppedUntold);
+  FDroppedUntold = 0;
+}
+
 void TTraceOutput::TakeLines(std::string_view Lines) {
   if (FFailed) {
     FDropped += LinesIn(Lines);
     return;
   }
   WriteKept();
-  if (FDroppedUntold > 0 && FKept.size() < kTraceBufferBytes / 2) {
-    // Room again: the trace says where lines are missing, before the next ones.
-    FKept += DroppedNote(FDroppedUntold);
-    FDroppedUntold = 0;
-  }
+  // Room again: the trace says where lines are missing, before the next ones.
+  if (FKept.size() < kTraceBufferBytes / 2) NoteDropped();
   Keep(Lines);
   WriteKept();
 }
 
 std::uint64_t TTraceOutput::Finish(int WaitMs) {
-  if (!FFailed && FDroppedUntold > 0) {
-    FKept += DroppedNote(FDroppedUntold);
-    FDroppedUntold = 0;
-  }
+  if (!FFailed) NoteDropped();
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
   while (!FKept.empty() && !FFailed) {
     WriteKept();

@@ -38,7 +38,6 @@ public:
   // the rest, and says on Err (stderr) how many lines were dropped in all,
   // if any. Returns that count.
   std::uint64_t Finish(int WaitMs = 1000);
-  std::uint64_t Dropped() const { return FDropped; }
 
 private:
   // Writes as much of the kept text as the output takes now.
@@ -48,6 +47,8 @@ private:
   long WriteSome(std::string_view Bytes);
   void Fail(int Reason);
   void Keep(std::string_view Lines);
+  // Says in the trace how many lines were dropped since it last said so.
+  void NoteDropped();
 
   int FFd;
   int FOwnFd = -1;  // the non-blocking open of FFd's file, when it has one
