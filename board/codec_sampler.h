@@ -52,6 +52,10 @@ private:
 
   // Shifts the data line of Lines into Shift (a rising clock, select low).
   static void ShiftIn(TShiftRegister& Shift, std::uint8_t Lines);
+  // Of the eight line states at LineStates, applies at once those before the
+  // first in which a chip select moves, and returns how many it took; none
+  // when both codecs are selected and a clock rises. Little-endian machines only.
+  std::size_t ShiftRun(const char* LineStates);
   // Acts on the events of one change of the lines (see the .cpp's table).
   void ApplyEvents(std::uint8_t Events, std::uint8_t After, std::uint64_t Offset);
   // The chip select of Codec rose at Offset: reports the word shifted in

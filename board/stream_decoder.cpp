@@ -52,12 +52,48 @@ TStreamDecoder::TStreamDecoder(TStreamListener& Listener) : FListener(Listener) 
 
 void TStreamDecoder::Feed(std::string_view Bytes) {
   while (!Bytes.empty()) {
+    if (FState == TState::BetweenFrames) Bytes.remove_prefix(TakeWholeFrames(Bytes));
+    if (Bytes.empty()) break;
     Bytes.remove_prefix(TakeRun(Bytes));
     if (Bytes.empty()) break;
     Step(static_cast<std::uint8_t>(Bytes.front()));
     ++FOffset;
     Bytes.remove_prefix(1);
   }
+}
+
+std::size_t TStreamDecoder::TakeWholeFrames(std::string_view Bytes) {
+  // Most of the stream is short command frames without an escaped 1B, and
+  // codec frames: each such frame that lies whole in Bytes is handed on at
+  // once, as the byte by byte path would at its end. Anything else (an
+  // escaped 1B, a frame cut by the end of Bytes, an error) is left to that path.
+  const char* const Begin = Bytes.data();
+  const char* const End = Begin + Bytes.size();
+  const char* Frame = Begin;
+  while (End - Frame >= 3 && static_cast<std::uint8_t>(Frame[0]) == EscapeByte) {
+    const char* FrameEnd = nullptr;
+    if (static_cast<std::uint8_t>(Frame[1]) == CommandStartByte) {
+      const char* const Payload = Frame + 2;
+      // The payload may fill the decoder's limit; the byte after it must be 1B.
+      const auto Room = static_cast<std::size_t>(std::min<std::ptrdiff_t>(End - Payload, MaxPayloadBytes + 1));
+      const auto* Mark = static_cast<const char*>(std::memchr(Payload, EscapeByte, Room));
+      if (!Mark || End - Mark < 2 || static_cast<std::uint8_t>(Mark[1]) != CommandEndByte) break;
+      FListener.OnCommandFrame(FOffset, std::string_view(Payload, static_cast<std::size_t>(Mark - Payload)));
+      FrameEnd = Mark + 2;
+    } else if (IsLineStateChar(Frame[1])) {
+      const char* const LineStates = Frame + 1;
+      const auto Room = static_cast<std::size_t>(std::min<std::ptrdiff_t>(End - LineStates, MaxLineStates));
+      const char* const Last = LineStates + LineStateRun(std::string_view(LineStates, Room));
+      if (Last == End || static_cast<std::uint8_t>(*Last) != CodecEndByte) break;
+      FListener.OnCodecFrame(FOffset, std::string_view(LineStates, static_cast<std::size_t>(Last - LineStates)));
+      FrameEnd = Last + 1;
+    } else {
+      break;
+    }
+    FOffset += static_cast<std::uint64_t>(FrameEnd - Frame);
+    Frame = FrameEnd;
+  }
+  return static_cast<std::size_t>(Frame - Begin);
 }
 
 std::size_t TStreamDecoder::TakeRun(std::string_view Bytes) {

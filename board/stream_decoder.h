@@ -67,6 +67,10 @@ private:
     SkipCodec,       // inside a codec frame too long to keep
   };
 
+  // Between frames: takes the whole frames at the start of Bytes (codec
+  // frames, and command frames that hold no escaped 1B), each handed on as
+  // the byte by byte path would; returns how many bytes it took.
+  std::size_t TakeWholeFrames(std::string_view Bytes);
   // Takes the leading bytes of Bytes at once where each would only be kept
   // or skipped (payload bytes or skipped bytes up to the next 0x1B, line
   // states inside a codec frame), as far as the frame has room; returns how

@@ -129,9 +129,10 @@ TEST(CodecSampler, LinesKeepTheirLevelsBetweenSequences) {
 
 TEST(CodecSampler, ASequenceAtOnceSamplesAsStateByState) {
   // A sequence applied in pieces of any length, each with the offset of its
-  // first state, must find what the states one by one find, at the same
-  // offsets. Random lines, with the selects held for runs of states, and
-  // real writes between them.
+  // first state, goes by blocks of states where no select moves; it must
+  // find what the states one by one find, at the same offsets. Random lines,
+  // with the selects held for runs of states so that most blocks are such
+  // blocks, and real writes between them.
   std::mt19937 Random(13);
   std::string Sequence;
   for (int Round = 0; Round < 400; ++Round) {

@@ -1,6 +1,7 @@
-// libFuzzer target for the board's decoder and model: any bytes, fed whole
-// and again in pieces whose sizes the input itself chooses, must leave the
-// same state, with everything the model keeps within its bounds. A crash, a
+// libFuzzer target for the board's decoder and model: any bytes, fed whole,
+// in pieces whose sizes the input itself chooses, and one byte at a time
+// (which never leaves a whole frame for the decoder to take at once), must
+// leave the same state, with everything the model keeps within its bounds. A crash, a
 // hang, unbounded memory or a difference between the two runs is a finding.
 // Built by script/fuzz with clang, over the plain C++ sources of the board.
 #include <cstddef>
@@ -74,9 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
   Pieces.Finish();
 
+  TBoardModel Bytes;
+  TraceText BytesTrace;
+  Bytes.SetObserver(&BytesTrace);
+  for (std::size_t At = 0; At < Size; ++At) Bytes.Feed(Stream.substr(At, 1));
+  Bytes.Finish();
+
   const TBoardState& State = Whole.State();
   Require(SameState(State, Pieces.State()));
+  Require(SameState(State, Bytes.State()));
   Require(WholeTrace.Hash == PiecesTrace.Hash);
+  Require(WholeTrace.Hash == BytesTrace.Hash);
   Require(State.Errors.size() <= TBoardState::MaxStoredErrors);
   Require(!State.Program || State.Program->Words.size() <= TBoardState::MaxProgramWords);
   Require(State.CommandFrames + State.CodecFrames + State.ErrorCount <= Size + 1);
