@@ -1,5 +1,7 @@
 #include "bench/paired_ratio.h"
 
+#include "bench/core_round.h"
+
 #include <algorithm>
 #include <ctime>
 #include <vector>
@@ -39,7 +41,10 @@ TPairedRatio MeasurePaired(const std::function<void()>& Figure, const std::funct
   TurnUs(Figure, 1);
   TurnUs(Floor, 1);
   std::vector<double> ratios, figures, floors;
+  TCoreRound cores;
   for (int pair = 0; pair < Pairs; ++pair) {
+    // Each pair on one core, the pairs round all of them.
+    cores.Next();
     // Every other pair the floor goes first, so that neither half always
     // follows the other (and finds the caches, the line as the other left them).
     double figure, floor;

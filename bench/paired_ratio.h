@@ -1,10 +1,11 @@
 // A ratio of two CPU times that can be trusted on a busy machine: the
 // figure and its floor are measured by turns (figure, floor, floor, figure,
-// figure, floor, ...), each turn on this thread's CPU clock, and the ratio is the median of
-// the pairs' ratios, with their spread. A swing in what else the machine
-// does then weighs on both halves of a pair alike, and one odd pair cannot
-// move the median. Reported through a benchmark's counters, which the
-// target reporter reads.
+// figure, floor, ...), each turn on this thread's CPU clock, each pair on
+// one core and the pairs round all the cores (bench/core_round.h says why),
+// and the ratio is the median of the pairs' ratios, with their spread. A
+// swing in what else the machine does then weighs on both halves of a pair
+// alike, and one odd pair cannot move the median. Reported through a
+// benchmark's counters, which the target reporter reads.
 #pragma once
 
 #include <benchmark/benchmark.h>
