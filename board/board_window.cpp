@@ -275,11 +275,15 @@ bool TBoardWindow::SaveScene(const QString& Path, QString& Error) const {
 }
 
 void TBoardWindow::SaveSceneAs() {
-  const QString Path =
-      QFileDialog::getSaveFileName(this, "Save state as scene", "board.vq", "Velquor scenes (*.vq);;All files (*)");
+  SaveAs("Save state as scene", "board.vq", "Velquor scenes (*.vq);;All files (*)", &TBoardWindow::SaveScene);
+}
+
+void TBoardWindow::SaveAs(const QString& Caption, const QString& FileName, const QString& Filter,
+                          bool (TBoardWindow::*Save)(const QString& Path, QString& Error) const) {
+  const QString Path = QFileDialog::getSaveFileName(this, Caption, FileName, Filter);
   if (Path.isEmpty()) return;
   QString Error;
-  if (!SaveScene(Path, Error)) QMessageBox::warning(this, WindowTitle, Error);
+  if (!(this->*Save)(Path, Error)) QMessageBox::warning(this, WindowTitle, Error);
 }
 
 QSize TBoardWindow::OpeningSize() const {
@@ -347,11 +351,7 @@ bool TBoardWindow::SaveStateJson(const QString& Path, QString& Error) const {
 }
 
 void TBoardWindow::SaveStateJsonAs() {
-  const QString Path =
-      QFileDialog::getSaveFileName(this, "Save state as JSON", "board.json", "JSON (*.json);;All files (*)");
-  if (Path.isEmpty()) return;
-  QString Error;
-  if (!SaveStateJson(Path, Error)) QMessageBox::warning(this, WindowTitle, Error);
+  SaveAs("Save state as JSON", "board.json", "JSON (*.json);;All files (*)", &TBoardWindow::SaveStateJson);
 }
 
 void TBoardWindow::SampleRate() {

@@ -101,6 +101,11 @@ private:
   void RefreshErrors(const TBoardState& State);
   void RefreshErrorKinds();
   void ResetErrorList();
+  // Asks for a file (Caption, FileName offered, Filter) and writes it with
+  // Save; tells the user Save's reason when the file cannot be written.
+  // Nothing when the user cancels.
+  void SaveAs(const QString& Caption, const QString& FileName, const QString& Filter,
+              bool (TBoardWindow::*Save)(const QString& Path, QString& Error) const);
   // Replaces Path whole with Bytes, or leaves it as it was; false, Error
   // "Cannot write <What> <Path>: <reason>".
   bool WriteFile(const QString& Path, const QByteArray& Bytes, const QString& What, QString& Error) const;
