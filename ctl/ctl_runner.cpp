@@ -1,5 +1,6 @@
 #include "ctl/ctl_runner.h"
 
+#include <functional>
 #include <string>
 
 #include "ctl/exit_codes.h"
@@ -27,6 +28,27 @@ std::string StopMessage(const TLastSent& Last) {
   std::string Text = std::string(kProgramName) + ": stopped by signal " + std::to_string(platform::StopSignal());
   if (Last.Place.empty()) return Text + " before anything was sent.\n";
   return Text + " after " + Last.Place + " (" + Last.Text + "); nothing after it was sent.\n";
+}
+
+// Port as the link opens it and as the messages name it: by its number in
+// the port table, or by its device path. The one place that tells them apart.
+struct TPortCalls {
+  std::function<bool(TFPGACOMBase& ComBase)> Connect;
+  std::function<std::string(unsigned long Reason)> DescribeOpenFailure;
+  std::function<std::string(unsigned long Reason)> DescribeLoss;
+};
+
+TPortCalls PortCallsOf(const TPortChoice& Port) {
+  if (Port.Device.empty()) {
+    const int Number = Port.Number;
+    return {[Number](TFPGACOMBase& ComBase) { return ComBase.Connect(static_cast<std::uint8_t>(Number)); },
+            [Number](unsigned long Reason) { return platform::DescribeOpenFailure(Number, Reason); },
+            [Number](unsigned long Reason) { return platform::DescribeLostPort(Number, Reason); }};
+  }
+  const std::string Device = Port.Device;
+  return {[Device](TFPGACOMBase& ComBase) { return ComBase.Connect(Device); },
+          [Device](unsigned long Reason) { return platform::DescribeDeviceOpenFailure(Device, Reason); },
+          [Device](unsigned long Reason) { return platform::DescribeLostDevice(Device, Reason); }};
 }
 
 }  // namespace
@@ -59,14 +81,11 @@ int RunStepsOnPort(const TStepSource& Steps, std::uint8_t Address, const TPortCh
     Stop();
     return Status;
   }
+  const TPortCalls Calls = PortCallsOf(Port);
   TFPGACOMBase ComBase;
-  const bool ByNumber = Port.Device.empty();
-  if (!(ByNumber ? ComBase.Connect(static_cast<std::uint8_t>(Port.Number)) : ComBase.Connect(Port.Device))) {
+  if (!Calls.Connect(ComBase)) {
     const unsigned long Reason = win32::GetLastError();
-    Err << kProgramName << ": "
-        << (ByNumber ? platform::DescribeOpenFailure(Port.Number, Reason)
-                     : platform::DescribeDeviceOpenFailure(Port.Device, Reason))
-        << '\n';
+    Err << kProgramName << ": " << Calls.DescribeOpenFailure(Reason) << '\n';
     return kCtlExitPortFailed;
   }
   TFPGAVelquor Processor(&ComBase);
@@ -78,11 +97,8 @@ int RunStepsOnPort(const TStepSource& Steps, std::uint8_t Address, const TPortCh
       Last = {Step.Place, Step.Text};
     }
     if (ComBase.WriteFailed()) {
-      const unsigned long Reason = ComBase.WriteFailure();
       Err << kProgramName << ": " << Step.Place << " (" << Step.Text << ") did not go out in full. "
-          << (ByNumber ? platform::DescribeLostPort(Port.Number, Reason)
-                       : platform::DescribeLostDevice(Port.Device, Reason))
-          << " Nothing after it was sent.\n";
+          << Calls.DescribeLoss(ComBase.WriteFailure()) << " Nothing after it was sent.\n";
       Status = kCtlExitWriteFailed;
       return false;
     }
