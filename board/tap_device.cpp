@@ -2,6 +2,7 @@
 
 #include "platform/device_name.h"
 #include "platform/line_settings.h"
+#include "platform/port_errors.h"
 #include "platform/port_table.h"
 #include "platform/serial_device.h"
 

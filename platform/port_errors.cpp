@@ -1,6 +1,5 @@
 #include "platform/port_errors.h"
 
-#include "platform/port_table.h"
 #include "platform/system_reason.h"
 
 namespace platform {

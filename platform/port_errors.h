@@ -2,7 +2,8 @@
 // that GetLastError() reports. Each has bit 29 set, which Windows reserves
 // for an application's own codes, so none can be taken for a system code
 // there or for an errno value on POSIX systems. The serial module and the
-// POSIX stand-in set them; the port messages (port_table.h) put them in words.
+// POSIX stand-in set them; the words for them are here, for the port
+// messages (port_table.h) and for callers' messages of their own.
 #pragma once
 
 #include <string>
@@ -28,6 +29,11 @@ constexpr int kNoProgressSeconds = 2;
 // The words for one of the codes above, without a final full stop ("is not
 // a serial port"); empty for any other code.
 std::string DescribeOwnError(unsigned long Code);
+
+// The reason alone, for a message of the caller's own ("writing to COM1
+// failed: ..."): the codes above in our words (DescribeOwnError), any other
+// in the system's; no final full stop.
+std::string DescribeReason(unsigned long lastError);
 
 // "The connection to <Subject> was lost: <reason>." for the port messages of
 // both systems; Code is GetLastError() after the write that failed.

@@ -82,11 +82,6 @@ std::string DescribeOpenFailure(int number, unsigned long lastError);
 // The same for a device opened by its path (IsDevicePath), naming the device.
 std::string DescribeDeviceOpenFailure(const std::string& path, unsigned long lastError);
 
-// The reason alone, for a message of the caller's own ("writing to COM1
-// failed: ..."): our own codes (port_errors.h) in our words, any other in the
-// system's; no final full stop.
-std::string DescribeReason(unsigned long lastError);
-
 // A sentence for the user on why the open port was lost (lastError is
 // GetLastError() after the write that failed), naming the port and its device.
 std::string DescribeLostPort(int number, unsigned long lastError);
