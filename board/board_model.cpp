@@ -114,12 +114,14 @@ struct TBoardModel::TCommandEffect {
     switch (Warning) {
       case TWarning::None:
         break;
-      case TWarning::IndexWithoutValue:
+      case TWarning::IndexWithoutValue: {
+        const std::string Opening =
+            "index frame with no value frame before it: coefficient " + std::to_string(Index) +
+            " takes the value held at 0x2000";
         return Kind == TKind::UnknownValue
-                   ? "index frame with no value frame before it: coefficient " + std::to_string(Index) +
-                         " takes the value held at 0x2000, which no frame has written"
-                   : "index frame with no value frame before it: coefficient " + std::to_string(Index) +
-                         " takes the value held at 0x2000 again, " + board_roles::Hex32(static_cast<std::uint32_t>(Value));
+                   ? Opening + ", which no frame has written"
+                   : Opening + " again, " + board_roles::Hex32(static_cast<std::uint32_t>(Value));
+      }
       case TWarning::ValueAfterValue:
         return "two value frames in a row: the value " + board_roles::Hex32(static_cast<std::uint32_t>(Replaced)) +
                " before this one went to no coefficient";
