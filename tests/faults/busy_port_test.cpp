@@ -28,15 +28,7 @@ struct TMixerProcess {
       : Process(VELQUOR_FAULT_MIXER, {{"VELQUOR_SERIAL_PORTS", PortTable}, {"QT_QPA_PLATFORM", "offscreen"}}) {}
 
   // Reads the start-up report: "listed ...", "message ...", "open ...", "ready".
-  bool ReadStartup() {
-    std::string line;
-    while (Process.ReadLine(line, kReplyMs)) {
-      if (line == "ready") return true;
-      const auto space = line.find(' ');
-      Report[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
-    }
-    return false;
-  }
+  bool ReadStartup() { return ReadMixerReport(Process, Report, kReplyMs); }
   std::string Ask(const std::string& Order) {
     std::string reply;
     Process.WriteLine(Order);
