@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/mix_demo.h"
+#include "bench/quantile.h"
 #include "board/board_model.h"
 #include "board/read_pacer.h"
 #include "midi/midi_message.h"
@@ -39,6 +40,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using velquor::bench::Quantile;
 using namespace std::chrono_literals;
 
 constexpr int kLatencySamples = 200;
@@ -47,14 +49,6 @@ constexpr auto kSweepStep = 5ms;  // 200 messages a second per fader
 constexpr int kSweepFaders = 4;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Quantile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  const double rank = q * static_cast<double>(values.size() - 1);
-  const auto below = static_cast<std::size_t>(rank);
-  const std::size_t above = std::min(below + 1, values.size() - 1);
-  return values[below] + (values[above] - values[below]) * (rank - static_cast<double>(below));
-}
 
 // The far end of the line, read at the line's rate, every byte decoded.
 class PacedBoard {

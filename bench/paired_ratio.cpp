@@ -1,6 +1,7 @@
 #include "bench/paired_ratio.h"
 
 #include "bench/core_round.h"
+#include "bench/quantile.h"
 
 #include <algorithm>
 #include <ctime>
@@ -20,15 +21,6 @@ double TurnUs(const std::function<void()>& Run, int Runs) {
   const double start = ThreadCpuUs();
   for (int run = 0; run < Runs; ++run) Run();
   return (ThreadCpuUs() - start) / Runs;
-}
-
-// The value below which Share of the sorted Values lie (linear between ranks).
-double Quantile(std::vector<double> Values, double Share) {
-  std::sort(Values.begin(), Values.end());
-  const double rank = Share * static_cast<double>(Values.size() - 1);
-  const auto below = static_cast<std::size_t>(rank);
-  const std::size_t above = std::min(below + 1, Values.size() - 1);
-  return Values[below] + (Values[above] - Values[below]) * (rank - static_cast<double>(below));
 }
 
 }  // namespace
