@@ -6,6 +6,7 @@
 #include "platform/device_name.h"
 #include "platform/port_errors.h"
 #include "platform/serial_device.h"
+#include "platform/small_file.h"
 #include "platform/system_reason.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <grp.h>
 #include <optional>
 #include <pwd.h>
@@ -63,14 +63,6 @@ bool operator<(const TTty& a, const TTty& b) {
   return a.Name < b.Name;
 }
 
-std::string FirstLine(const std::string& path) {
-  std::ifstream file(path);
-  std::string line;
-  std::getline(file, line);
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-  return line;
-}
-
 // Whether the device behind a tty hangs on a USB bus: its path in the
 // device tree passes a USB host ("usb1").
 bool OnUsb(const std::string& devicePath) {
@@ -95,7 +87,7 @@ std::optional<TTty> SerialTty(const std::string& classFolder, const std::string&
   const bool rfcomm = name.compare(0, kRfcommPrefix.size(), kRfcommPrefix) == 0;
   if (access(device.c_str(), F_OK) != 0 && !rfcomm) return std::nullopt;  // no hardware: a console, a pty
   // A built-in UART that the kernel lists whether or not it is there.
-  if (access((entry + "/type").c_str(), F_OK) == 0 && FirstLine(entry + "/type") == kUnknownUartType)
+  if (access((entry + "/type").c_str(), F_OK) == 0 && FirstLineOf(entry + "/type") == kUnknownUartType)
     return std::nullopt;
   std::size_t digits = name.size();
   while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
@@ -142,9 +134,8 @@ std::string InUseText() {
 
 // The names that the kernel gives its consoles in the tty class folder.
 bool IsConsoleName(const std::string& classFolder, const std::string& name) {
-  std::ifstream active(classFolder + "/console/active");
-  std::string console;
-  while (active >> console)
+  const std::string active = ReadSmallFile(classFolder + "/console/active");
+  for (const std::string_view console : WordsOf(active))
     if (console == name) return true;
   return false;
 }

@@ -4,8 +4,10 @@
 // class's "dev" file.
 #include "platform/system_console.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/small_file.h"
+
+#include <algorithm>
+#include <charconv>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -17,36 +19,37 @@ namespace {
 constexpr unsigned kConsoleMajor = 5, kConsoleMinor = 1;
 constexpr unsigned kVirtualConsoleMajor = 4, kVirtualConsoleInFront = 0;
 
-// "4:64" as a device number; false when it is not one.
-bool DeviceOfText(const std::string& Text, dev_t& Device) {
+// "4:64" as a device number (blanks before it and anything after it
+// allowed, as the kernel ends its lines); false when it is not one.
+bool DeviceOfText(std::string_view Text, dev_t& Device) {
+  Text.remove_prefix(std::min(Text.find_first_not_of(" \t"), Text.size()));
   unsigned Major = 0, Minor = 0;
-  char Colon = 0;
-  std::istringstream In(Text);
-  if (!(In >> Major >> Colon >> Minor) || Colon != ':') return false;
+  const char* const End = Text.data() + Text.size();
+  const auto [AfterMajor, MajorFault] = std::from_chars(Text.data(), End, Major);
+  if (MajorFault != std::errc() || AfterMajor == End || *AfterMajor != ':') return false;
+  const auto [AfterMinor, MinorFault] = std::from_chars(AfterMajor + 1, End, Minor);
+  if (MinorFault != std::errc()) return false;
   Device = makedev(Major, Minor);
   return true;
 }
 
 bool NamedInConsoles(dev_t Device, const std::string& File) {
-  std::ifstream In(File);
-  std::string Line;
-  while (std::getline(In, Line)) {
+  const std::string Text = ReadSmallFile(File);
+  for (const std::string_view Line : LinesOf(Text)) {
     const std::size_t Last = Line.find_last_of(" \t");
     dev_t Listed{};
-    if (Last != std::string::npos && DeviceOfText(Line.substr(Last + 1), Listed) && Listed == Device) return true;
+    if (Last != std::string_view::npos && DeviceOfText(Line.substr(Last + 1), Listed) && Listed == Device) return true;
   }
   return false;
 }
 
 bool NamedInActive(dev_t Device, const TConsoleSources& Sources) {
-  std::ifstream In(Sources.Active);
-  std::string Name;
-  while (In >> Name) {
-    if (Name.find('/') != std::string::npos || Name == "." || Name == "..") continue;
-    std::ifstream DevFile(Sources.TtyClass + "/" + Name + "/dev");
-    std::string Text;
+  const std::string Text = ReadSmallFile(Sources.Active);
+  for (const std::string_view Name : WordsOf(Text)) {
+    if (Name.find('/') != std::string_view::npos || Name == "." || Name == "..") continue;
     dev_t Listed{};
-    if (std::getline(DevFile, Text) && DeviceOfText(Text, Listed) && Listed == Device) return true;
+    if (DeviceOfText(FirstLineOf(Sources.TtyClass + "/" + std::string(Name) + "/dev"), Listed) && Listed == Device)
+      return true;
   }
   return false;
 }
