@@ -33,6 +33,14 @@
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/startup_answerer.h"
 
+// Qt's raster engine fills large areas on worker threads of a pool of its
+// own, and a worker lets go of its thread data only as its thread ends; when
+// the test ends first, the leak check finds that data alone. Its
+// suppression (tests/lsan.supp) names the pool, which only a full stack
+// shows: Qt is built without frame pointers.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0:malloc_context_size=12"; }
+
 namespace velquor::test {
 namespace {
 
@@ -51,6 +59,7 @@ class MidiJackTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_FALSE(JackServer().empty()) << "run through ctest: the JACK server fixture names the server";
+    FBox = std::make_unique<FaderBox>();
     ASSERT_TRUE(FSettings.isValid());
     // The window keeps what it learns; never in the user's own settings.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings.path());
@@ -115,7 +124,8 @@ protected:
   ScopedPortTable FTable{{FLine.DevicePath()}};
   BoardPeer FPeer{FLine.MasterFd()};
   FaderBox& Box() { return *FBox; }
-  std::unique_ptr<FaderBox> FBox = std::make_unique<FaderBox>();
+  // Made in SetUp, on the server that the test uses.
+  std::unique_ptr<FaderBox> FBox;
   std::int64_t FTick = 5000000;
   std::unique_ptr<TfrmMain> FWindow;
 };
@@ -306,14 +316,35 @@ TEST_F(MidiJackTest, CtrlMOpensTheDialogWhoseChoiceIsTakenAndKept) {
   EXPECT_EQ(FWindow->size(), QSize(337, 265)) << "the window keeps its size";
 }
 
-// The run's JACK server, stopped or started again as its fixture does.
-bool JackServerScript(const char* action) {
-  const std::string command = std::string(VELQUOR_JACK_SERVER_SCRIPT) + " " + action + " '" + JackServer() + "' '" +
-                              VELQUOR_JACK_STATE + "' >/dev/null 2>&1";
+// Starts or stops the JACK server Name (state in State) as the run's fixture does.
+bool JackServerScript(const char* action, const std::string& name, const char* state) {
+  const std::string command =
+      std::string(VELQUOR_JACK_SERVER_SCRIPT) + " " + action + " '" + name + "' '" + state + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
-TEST_F(MidiJackTest, JackServerThatEndsIsToldOnceAndItsPortsAreTakenAgain) {
+// A JACK server of the test's own, which the test stops and starts again:
+// the run's server is never restarted under the other tests' clients, and no
+// client of this process ever meets the run's server (a process's JACK
+// clients share one view of their server). Its name is this build tree's.
+class MidiJackRestartTest : public MidiJackTest {
+protected:
+  bool OwnServer(const char* action) { return JackServerScript(action, VELQUOR_JACK_RESTART_SERVER, VELQUOR_JACK_RESTART_STATE); }
+  void SetUp() override {
+    ASSERT_FALSE(JackServer().empty()) << "run through ctest: the JACK server fixture names the server";
+    ASSERT_TRUE(OwnServer("start")) << "the test's own JACK server did not start";
+    setenv("JACK_DEFAULT_SERVER", VELQUOR_JACK_RESTART_SERVER, 1);
+    MidiJackTest::SetUp();
+  }
+  void TearDown() override {
+    // Every client closed before the server ends.
+    MidiJackTest::TearDown();
+    FBox.reset();
+    EXPECT_TRUE(OwnServer("stop"));
+  }
+};
+
+TEST_F(MidiJackRestartTest, JackServerThatEndsIsToldOnceAndItsPortsAreTakenAgain) {
   Start(TMidiMode::Mackie);
   BoxReceives(36);
   TStartupAnswerer answerer;
@@ -321,10 +352,10 @@ TEST_F(MidiJackTest, JackServerThatEndsIsToldOnceAndItsPortsAreTakenAgain) {
   // JACK library of its process meets the server's end), just before it.
   const std::string client = Box().Client();
   FBox.reset();
-  ASSERT_TRUE(JackServerScript("stop"));
+  ASSERT_TRUE(OwnServer("stop"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Answers().MessagesShown == 1; }, kWaitMs));
   EXPECT_NE(answerer.Answers().Message.find("JACK server went away"), std::string::npos) << answerer.Answers().Message;
-  ASSERT_TRUE(JackServerScript("start")) << "the run's JACK server did not start again";
+  ASSERT_TRUE(OwnServer("start")) << "the JACK server did not start again";
   FBox = std::make_unique<FaderBox>(client);
   EXPECT_EQ(BoxReceives(36).size(), 36u) << "the surface is shown the mixer again";
   QString unused;
