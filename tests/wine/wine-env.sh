@@ -41,10 +41,14 @@ wine_fresh_prefix() {
   rm -rf "$WINEPREFIX" "$WINEPREFIX.fontconfig"
   mkdir -p "$WINEPREFIX"
   wine_fonts_for_prefix
-  wineboot --init >"$WINEPREFIX.log" 2>&1 || { tail -n 20 "$WINEPREFIX.log" >&2; return 1; }
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-    /v "MS Sans Serif" /d Tahoma /f >>"$WINEPREFIX.log" 2>&1
-  wineserver --wait
+  { wineboot --init &&
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+      /v "MS Sans Serif" /d Tahoma /f &&
+    wineserver --wait; } >"$WINEPREFIX.log" 2>&1 || {
+    echo "making the Wine prefix $WINEPREFIX failed; the end of its log:" >&2
+    tail -n 20 "$WINEPREFIX.log" >&2
+    return 1
+  }
   rm -f "$WINEPREFIX"/dosdevices/com*
 }
 
@@ -65,5 +69,5 @@ wine_server_here() {
   compgen -G "$pattern" >/dev/null || { echo "wineserver did not start" >&2; return 1; }
   # Wine's own services start now, away from any program's output: started
   # by the first test, they would keep its output open, as the server lives on.
-  wine wineboot </dev/null >/dev/null 2>&1
+  wine wineboot </dev/null >/dev/null 2>&1 || { echo "Wine's services did not start in $WINEPREFIX" >&2; return 1; }
 }
