@@ -28,10 +28,11 @@ using namespace velquor::bench;
 // cost swings with what else the machine does).
 constexpr int kRepetitions = 5;
 // Pairs of the interleaved ratios. The decoder and its floor take a few
-// milliseconds each and stress the machine differently (computing against
-// reading memory), so they take more pairs, of several runs a turn.
+// milliseconds each and do not suffer alike from what the host runs beside
+// their core (bench/ratio_groups.h), so they take more pairs, of several runs
+// a turn, for each group to be seen.
 constexpr int kPairs = 15;
-constexpr int kDecoderPairs = 31;
+constexpr int kDecoderPairs = 61;
 constexpr int kDecoderRunsPerTurn = 3;
 
 constexpr std::size_t kCaptureBytes = 10 * 1024 * 1024;

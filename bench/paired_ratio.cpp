@@ -59,6 +59,7 @@ TPairedRatio MeasurePaired(const std::function<void()>& Figure, const std::funct
   result.HighQuartile = Quantile(ratios, 0.75);
   result.FigureUs = Quantile(figures, 0.5);
   result.FloorUs = Quantile(floors, 0.5);
+  result.Groups = FindRatioGroups(ratios);
   return result;
 }
 
@@ -69,6 +70,12 @@ void ReportPaired(benchmark::State& State, const TPairedRatio& Ratio) {
   State.counters["pairs"] = Ratio.Pairs;
   State.counters["figure_us"] = Ratio.FigureUs;
   State.counters["floor_us"] = Ratio.FloorUs;
+  if (Ratio.Groups.Found) {
+    State.counters["low_ratio"] = Ratio.Groups.LowMedian;
+    State.counters["low_pairs"] = Ratio.Groups.LowPairs;
+    State.counters["high_ratio"] = Ratio.Groups.HighMedian;
+    State.counters["high_pairs"] = Ratio.Groups.HighPairs;
+  }
   if (Ratio.Pairs == 0) State.SkipWithError("the floor took no time");
 }
 

@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 
+#include "bench/ratio_groups.h"
+
 namespace velquor::bench {
 
 // At least this many pairs make a ratio.
@@ -23,6 +25,7 @@ struct TPairedRatio {
   double HighQuartile = 0.0;// a quarter above
   double FigureUs = 0.0;    // median CPU microseconds of one run of each
   double FloorUs = 0.0;
+  TRatioGroups Groups;      // the pairs' two groups, where they fall into two
 };
 
 // Runs Figure and Floor by turns, Pairs times each (kMinimumPairs at
@@ -31,7 +34,8 @@ TPairedRatio MeasurePaired(const std::function<void()>& Figure, const std::funct
                            int RunsPerTurn);
 
 // Puts Ratio into State's counters: "ratio", "ratio_q1", "ratio_q3",
-// "pairs", "figure_us", "floor_us".
+// "pairs", "figure_us", "floor_us", and where the pairs fall into two groups
+// "low_ratio", "low_pairs", "high_ratio", "high_pairs".
 void ReportPaired(benchmark::State& State, const TPairedRatio& Ratio);
 
 }  // namespace velquor::bench

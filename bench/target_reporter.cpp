@@ -63,7 +63,8 @@ void TTargetReporter::ReportRuns(const std::vector<Run>& Reports) {
         return found == run.counters.end() ? 0.0 : found->second.value;
       };
       FFigures.push_back({target->Benchmark, counter("ratio"), cpu, counter("ratio_q1"), counter("ratio_q3"),
-                          static_cast<int>(counter("pairs"))});
+                          static_cast<int>(counter("pairs")), counter("low_ratio"), counter("high_ratio"),
+                          static_cast<int>(counter("low_pairs")), static_cast<int>(counter("high_pairs"))});
       continue;
     }
     if (target->Kind == TKind::RateAbove) {
@@ -100,6 +101,14 @@ void TTargetReporter::Finalize() {
         std::printf("%-48s %5.3f-%-6.3f %12s  -\n",
                     ("  median of " + std::to_string(figure.Pairs) + " pairs; quartiles").c_str(), figure.Low,
                     figure.High, "");
+        // Pairs in two groups far apart: the median moves with their shares
+        // (bench/ratio_groups.h); each group's own figure is what repeats.
+        if (figure.LowPairs > 0 && figure.HighPairs > 0)
+          std::printf("%-48s %5.3f, %5.3f %12s  -\n",
+                      ("  two groups of " + std::to_string(figure.LowPairs) + " and " +
+                       std::to_string(figure.HighPairs) + " pairs, medians")
+                          .c_str(),
+                      figure.LowGroup, figure.HighGroup, "");
         break;
     }
   }

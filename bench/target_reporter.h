@@ -28,6 +28,9 @@ private:
     double CpuUs;  // microseconds of CPU time an iteration
     double Low = 0.0, High = 0.0;  // a paired ratio's quartiles
     int Pairs = 0;
+    // Where the pairs fell into two groups far apart: each one's median and size.
+    double LowGroup = 0.0, HighGroup = 0.0;
+    int LowPairs = 0, HighPairs = 0;
   };
   std::vector<TFigure> FFigures;
 };
