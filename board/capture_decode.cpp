@@ -5,6 +5,10 @@
 #include <memory>
 #include <thread>
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "board/board_model.h"
 #include "board/board_report.h"
@@ -44,10 +48,20 @@ std::size_t ReadPiece(std::FILE* In, char* Buffer, std::optional<TReadPacer>& Pa
   return Got;
 }
 
+// Standard input as the capture: its bytes as they are. Windows opens it in
+// text mode, which would end the capture at the first 1A byte and turn each
+// 0D 0A into 0A, bytes that any coefficient or program word may hold.
+std::FILE* StandardInputAsBytes() {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  return stdin;
+}
+
 }  // namespace
 
 int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::FILE* Out, std::FILE* Err) {
-  TFilePtr In(Path == StandardInputName ? stdin : std::fopen(Path.c_str(), "rb"));
+  TFilePtr In(Path == StandardInputName ? StandardInputAsBytes() : std::fopen(Path.c_str(), "rb"));
   if (!In) {
     std::fprintf(Err, "velquor_board: cannot read %s: %s\n", ShownName(Path).c_str(), std::strerror(errno));
     return DecodeUnreadable;

@@ -204,6 +204,21 @@ TEST_F(CaptureTest, StandardInputIsReadForADash) {
   ExpectStartUpState(ParseJson(Run.Out));
 }
 
+TEST_F(CaptureTest, StandardInputIsReadAsBytes) {
+  // A coefficient whose bytes are 1A, 0D 0A, 1A: what a text-mode standard
+  // input would end at or change.
+  const std::string Value = std::string("\x1B\x00\xF1\x00\x20\x00\x1A\x0D\x0A\x1A\x1B\x01", 12);
+  const std::string Index3 = std::string("\x1B\x00\xF1\x00\x20\x20\x03\x01\x00\x00\x1B\x01", 12);
+  const std::string Capture = Value + Index3 + Value + Index3;
+  const BoardRun Run =
+      RunBoard({"--decode", "-", "--json"}, QByteArray(Capture.data(), static_cast<qsizetype>(Capture.size())));
+  EXPECT_EQ(Run.Exit, 0) << Run.Out.toStdString() << Run.Err.toStdString();
+  const QJsonObject State = ParseJson(Run.Out);
+  EXPECT_EQ(State["coefficients"].toObject()["3"].toInteger(), 0x1A0A0D1A);
+  EXPECT_EQ(State["frames"].toObject()["command"].toInt(), 4);
+  EXPECT_EQ(State["errorCount"].toInt(), 0);
+}
+
 #ifndef _WIN32  // a POSIX shell makes the file name
 TEST_F(CaptureTest, AFileNameInAMessageIsShownLegibly) {
   const BoardRun Run = RunBoardInShell(R"sh(exec "$0" --decode "$(printf '/nonexistent/a\033[2J\342\200\256b')")sh");
