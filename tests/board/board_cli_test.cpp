@@ -200,7 +200,7 @@ TEST_F(CaptureTest, ACaptureCutOffInAFrameIsAnError) {
 TEST_F(CaptureTest, StandardInputIsReadForADash) {
   const std::string Capture = Before + After;
   const BoardRun Run = RunBoard({"--decode", "-", "--json"}, QByteArray(Capture.data(), static_cast<qsizetype>(Capture.size())));
-  EXPECT_EQ(Run.Exit, 0) << Run.Err.toStdString();
+  EXPECT_EQ(Run.Exit, 0) << Run.Failure << Run.Err.toStdString();
   ExpectStartUpState(ParseJson(Run.Out));
 }
 
@@ -212,7 +212,7 @@ TEST_F(CaptureTest, StandardInputIsReadAsBytes) {
   const std::string Capture = Value + Index3 + Value + Index3;
   const BoardRun Run =
       RunBoard({"--decode", "-", "--json"}, QByteArray(Capture.data(), static_cast<qsizetype>(Capture.size())));
-  EXPECT_EQ(Run.Exit, 0) << Run.Out.toStdString() << Run.Err.toStdString();
+  EXPECT_EQ(Run.Exit, 0) << Run.Failure << Run.Out.toStdString() << Run.Err.toStdString();
   const QJsonObject State = ParseJson(Run.Out);
   EXPECT_EQ(State["coefficients"].toObject()["3"].toInteger(), 0x1A0A0D1A);
   EXPECT_EQ(State["frames"].toObject()["command"].toInt(), 4);

@@ -19,7 +19,7 @@ BoardRun RunToEnd(const QString& Program, const QStringList& Arguments, const QB
   QProcess Board;
   Prepare(Board);
   Board.start(Program, Arguments);
-  if (!Board.waitForStarted()) return {};
+  if (!Board.waitForStarted()) return NotStarted(Board);
   Board.write(Input);
   return FinishProgram(Board, RunTimeoutMs);
 }

@@ -24,7 +24,7 @@ TCtlRun RunCtlRedirected(const QString& Redirections, const QStringList& Argumen
   QProcess Shell;
   // $0 is the program, "$@" its arguments: nothing of them is read as shell text.
   Shell.start("/bin/sh", QStringList{"-c", "exec \"$0\" \"$@\" " + Redirections, VELQUOR_CTL_BIN} + Arguments);
-  if (!Shell.waitForStarted()) return {};
+  if (!Shell.waitForStarted()) return NotStarted(Shell);
   return FinishCtl(Shell);
 }
 

@@ -15,13 +15,23 @@ ProgramRun FinishProgram(QProcess& Program, int TimeoutMs) {
   Program.closeWriteChannel();
   ProgramRun Run;
   if (!Program.waitForFinished(TimeoutMs)) {
+    Run.Failure = "still running after " + std::to_string(TimeoutMs) + " ms, killed (" +
+                  Program.errorString().toStdString() + ")";
     Program.kill();
     Program.waitForFinished();
     return Run;
   }
   Run.Exit = Program.exitStatus() == QProcess::NormalExit ? Program.exitCode() : -1;
+  if (Program.exitStatus() != QProcess::NormalExit)
+    Run.Failure = "crashed (exit code " + std::to_string(Program.exitCode()) + ")";
   Run.Out = Program.readAllStandardOutput();
   Run.Err = Program.readAllStandardError();
+  return Run;
+}
+
+ProgramRun NotStarted(const QProcess& Program) {
+  ProgramRun Run;
+  Run.Failure = "did not start: " + Program.errorString().toStdString();
   return Run;
 }
 

@@ -20,11 +20,14 @@ struct ProgramRun {
   int Exit = -1;  // -1: did not start, did not end in time, or crashed
   QByteArray Out;
   QByteArray Err;
+  std::string Failure;  // which of those, for a test's message; empty when it ended
 };
 
 // Closes Program's standard input and waits for it to end; after TimeoutMs
 // it is killed and Exit stays -1.
 ProgramRun FinishProgram(QProcess& Program, int TimeoutMs);
+// What a test tells when Program did not start at all.
+ProgramRun NotStarted(const QProcess& Program);
 
 // A child that the test talks to by lines: its standard input and output
 // are pipes, its standard error is the test's own, its environment is this
