@@ -9,7 +9,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 class TJackWatch {
 public:
@@ -25,7 +24,9 @@ public:
   bool Running() const;
 
 private:
-  struct TState;
-  std::unique_ptr<TState> FState;
+  // The module's shutdown callback, with this watch as its argument.
+  static void Shutdown(void* Watch);
+
+  void* FWatch = nullptr;  // the module's handle while a client runs
   std::function<void()> FGone;
 };
