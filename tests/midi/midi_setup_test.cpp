@@ -23,6 +23,9 @@
 
 #include "midi/midi_dialog.h"
 #include "midi/midi_settings.h"
+#ifndef _WIN32
+#include "tests/support/full_disk.h"
+#endif
 
 namespace {
 
@@ -116,6 +119,25 @@ TEST_F(MidiSettingsTest, AFifoInTheFilesPlaceIsNeitherReadNorReplaced) {
   struct stat info {};
   ASSERT_EQ(stat(QFile::encodeName(file).constData(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+}
+
+// On a full disk the set-up is not taken as kept, and the one kept before
+// stays as it was.
+TEST_F(MidiSettingsTest, OnAFullDiskTheSetupKeptBeforeStays) {
+  if (velquor::test::FullDiskFolder().empty()) return velquor::test::RunOnAFullDisk();
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(velquor::test::FullDiskFolder()));
+  ASSERT_TRUE(WriteMidiSettings(Sample()));
+  const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope, "Velquor", "Velquor Mixer Demo").fileName();
+  QFile kept(file);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  const QByteArray before = kept.readAll();
+  kept.close();
+  ASSERT_TRUE(velquor::test::FillTheDisk());
+  TMidiSetup other = Sample();
+  other.Input = std::string(2000, 'y');
+  EXPECT_FALSE(WriteMidiSettings(other));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), before) << "the set-up kept before was changed";
 }
 #endif
 
