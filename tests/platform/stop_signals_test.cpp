@@ -52,7 +52,8 @@ constexpr int kEndMs = 5000;
   for (;;) pause();
 }
 
-bool Running(pid_t Child) { return waitpid(Child, nullptr, WNOHANG) == 0; }
+// Whether Child still runs; once it has ended, Status holds how.
+bool Running(pid_t Child, int& Status) { return waitpid(Child, &Status, WNOHANG) == 0; }
 
 TEST(StopSignals, ASecondStopEndsAHeldUpProgramOnlyAfterTheGraceAndPutsTheDeviceBack) {
   PseudoTerminal Board;
@@ -87,13 +88,14 @@ TEST(StopSignals, ASecondStopEndsAHeldUpProgramOnlyAfterTheGraceAndPutsTheDevice
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(kill(Child, SIGINT), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(Running(Child)) << "a second stop within the grace ended the program at once";
+  int Status = 0;
+  ASSERT_TRUE(Running(Child, Status)) << "a second stop within the grace ended the program at once (status "
+                                      << Status << ")";
 
   std::this_thread::sleep_until(First + std::chrono::seconds(platform::kStopGraceSeconds) +
                                 std::chrono::milliseconds(100));
   kill(Child, SIGTERM);
-  int Status = 0;
-  const bool Ended = WaitUntil([&] { return waitpid(Child, &Status, WNOHANG) == Child; }, kEndMs);
+  const bool Ended = WaitUntil([&] { return !Running(Child, Status); }, kEndMs);
   if (!Ended) {
     kill(Child, SIGKILL);
     waitpid(Child, nullptr, 0);
