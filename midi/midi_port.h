@@ -83,8 +83,8 @@ public:
   bool IsOpen() const;
   const std::string& PortName() const { return FPortName; }
   bool StillThere();
-  // Sends the messages in Bytes (whole 3-byte channel messages). False when
-  // closed or the API refused them.
+  // Sends the messages in Bytes (whole 3-byte channel messages, system
+  // exclusive messages F0 .. F7). False when closed or the API refused them.
   bool Send(const std::string& Bytes);
 
 private:

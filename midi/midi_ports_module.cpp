@@ -18,6 +18,16 @@
 namespace {
 
 constexpr std::size_t kMessageSize = 3;
+constexpr char kSysexStart = static_cast<char>(0xF0);
+constexpr char kSysexEnd = static_cast<char>(0xF7);
+
+// The size of the message at At of Bytes: a system exclusive message up to
+// its end byte, a channel message three bytes; 0 for one cut short.
+std::size_t MessageSize(const std::string& Bytes, std::size_t At) {
+  if (Bytes[At] != kSysexStart) return At + kMessageSize <= Bytes.size() ? kMessageSize : 0;
+  const std::size_t end = Bytes.find(kSysexEnd, At);
+  return end == std::string::npos ? 0 : end - At + 1;
+}
 
 RtMidi::Api RtApi(TMidiApi Api) {
   switch (Api) {
@@ -165,8 +175,9 @@ void* OpenIn(TMidiApi Api, const std::string& Fragment, void (*Deliver)(void*, c
   TIn* raw = port.get();
   if (!OpenRtMidi(*port, Api, Fragment, "input", PortName, Error, [raw](RtMidiIn& Midi) {
         Midi.setCallback(&DeliverIn, raw);
-        // Sysex, timing and active sensing mean nothing to the mixer.
-        Midi.ignoreTypes(true, true, true);
+        // A Mackie Control surface's handshake is system exclusive; timing and
+        // active sensing mean nothing to the mixer.
+        Midi.ignoreTypes(false, true, true);
       }))
     return nullptr;
   return port.release();
@@ -191,8 +202,8 @@ bool Send(void* Out, const std::string& Bytes) {
   auto* port = static_cast<TOut*>(Out);
   port->Error.clear();
   try {
-    for (std::size_t at = 0; at + kMessageSize <= Bytes.size(); at += kMessageSize)
-      port->Midi->sendMessage(reinterpret_cast<const unsigned char*>(Bytes.data() + at), kMessageSize);
+    for (std::size_t at = 0, size = 0; at < Bytes.size() && (size = MessageSize(Bytes, at)) != 0; at += size)
+      port->Midi->sendMessage(reinterpret_cast<const unsigned char*>(Bytes.data() + at), size);
   } catch (const RtMidiError&) {
     return false;
   }

@@ -1,5 +1,6 @@
 #include "midi/midi_surface.h"
 
+#include <QLocale>
 #include <chrono>
 
 #include "midi/mackie_map.h"
@@ -30,9 +31,21 @@ TMidiSurface::TMidiSurface(TMixerSession& Session, QObject* Parent)
   connect(&FSession, &TMixerSession::Sent, this, [this](const TMixerStep& Step) { Follow(Step); });
   FWatchTimer.setInterval(kWatchInterval);
   connect(&FWatchTimer, &QTimer::timeout, this, [this] { Watch(); });
+  FLearnTimer.setSingleShot(true);
+  FLearnTimer.setInterval(kLearnTimeout);
+  connect(&FLearnTimer, &QTimer::timeout, this, [this] { CancelLearn(); });
+  FLcdTimer.setSingleShot(true);
+  FLcdTimer.setInterval(kLcdInterval);
+  connect(&FLcdTimer, &QTimer::timeout, this, [this] {
+    if (FLcdDue) WriteLcd();
+  });
 }
 
-TMidiSurface::~TMidiSurface() { Disconnect(); }
+TMidiSurface::~TMidiSurface() {
+  // Whoever listens may be half gone by now.
+  blockSignals(true);
+  Disconnect();
+}
 
 bool TMidiSurface::Connect(const TMidiSetup& Setup, QString& Error) {
   Disconnect();
@@ -48,11 +61,12 @@ bool TMidiSurface::Connect(const TMidiSetup& Setup, QString& Error) {
   Error = inError;
   if (!outError.isEmpty()) Error += (Error.isEmpty() ? "" : "\n") + outError;
   if (FSetup.Active()) FWatchTimer.start();
-  ShowMixer();
+  Greet();
   return inOk && outOk;
 }
 
 void TMidiSurface::Disconnect() {
+  SayGoodbye();
   FWatchTimer.stop();
   FIn.Close();
   FOut.Close();
@@ -63,6 +77,8 @@ void TMidiSurface::Disconnect() {
   FInLost = FOutLost = false;
   FTouch.Clear();
   FShown.ForgetAll();
+  FScribble.Forget();
+  FModel = mackie::kModelMackieControl;
   CancelLearn();
 }
 
@@ -104,13 +120,25 @@ void TMidiSurface::Send(const std::string& Bytes) {
   if (!Bytes.empty()) FOut.Send(Bytes);
 }
 
+void TMidiSurface::Greet() {
+  if (FOut.IsOpen() && FSetup.Mode == TMidiMode::Mackie) Send(mackie::DeviceQueryBytes(FModel));
+  ShowMixer();
+}
+
+void TMidiSurface::SayGoodbye() {
+  if (!FOut.IsOpen() || FSetup.Mode != TMidiMode::Mackie) return;
+  Send(mackie::GoodbyeBytes() + mackie::BlankLcdBytes(FModel));
+}
+
 void TMidiSurface::ShowMixer() {
   FShown.ForgetAll();
+  FScribble.Forget();
   if (!FOut.IsOpen()) return;
   const TMixerState& picture = FSession.State();
   if (FSetup.Mode == TMidiMode::Mackie) {
     Send(mackie::SurfaceBytes(picture));
     FShown.ShowAll(picture);
+    WriteLcd();
     return;
   }
   for (int index = 0; index < kMixerFaderCount; ++index) ShowFader(FaderAt(index), picture.Positions[index]);
@@ -154,6 +182,29 @@ void TMidiSurface::Follow(const TMixerStep& Step) {
     Send(bytes);
   }
   if (FShown.ShowMuted(Step.State.Muted)) Send(mackie::MuteLedBytes(Step.State.Muted));
+  ShowLcd();
+}
+
+void TMidiSurface::ShowLcd() {
+  FLcdDue = true;
+  if (!FLcdTimer.isActive()) WriteLcd();
+}
+
+void TMidiSurface::WriteLcd() {
+  FLcdDue = false;
+  if (!FOut.IsOpen() || FSetup.Mode != TMidiMode::Mackie) return;
+  Send(FScribble.Show(FModel, mackie::ScribbleText(FSession.State(), QLocale::system().decimalPoint())));
+  FLcdTimer.start();
+}
+
+void TMidiSurface::ReadHandshake(const std::string& Bytes) {
+  const mackie::THostAnswer answer = mackie::ReadHostMessage(Bytes);
+  if (answer.Kind == mackie::THostAnswer::None) return;
+  FModel = answer.Model;
+  if (answer.Kind == mackie::THostAnswer::Reply)
+    Send(answer.Bytes);
+  else
+    ShowMixer();  // online now: what it was sent before, it did not take
 }
 
 void TMidiSurface::PressButton(TMixerControl Button) {
@@ -171,6 +222,10 @@ void TMidiSurface::Drain() {
 
 void TMidiSurface::Read(const std::string& Bytes) {
   ++FReceived;
+  if (static_cast<unsigned char>(Bytes[0]) == 0xF0) {
+    if (FSetup.Mode == TMidiMode::Mackie) ReadHandshake(Bytes);
+    return;
+  }
   const TMidiMessage message =
       ReadMidiMessage(reinterpret_cast<const unsigned char*>(Bytes.data()), Bytes.size());
   if (message.Kind == TMidiKind::Other) return;
@@ -178,12 +233,14 @@ void TMidiSurface::Read(const std::string& Bytes) {
     if (const std::optional<TLearnedControl> learned = FLearner->Feed(message)) {
       const TMixerControl control = *FLearning;
       CancelLearn();
-      // One hardware control drives one mixer control.
-      for (auto& entry : FSetup.Learned)
-        if (entry == learned) entry.reset();
-      FSetup.Learned[static_cast<int>(control)] = learned;
-      ResetReaders();
-      emit LearnedChanged();
+      for (int index = 0; index < kMixerControlCount; ++index) {
+        const auto other = static_cast<TMixerControl>(index);
+        if (other != control && FSetup.Learned[index] == learned) {
+          emit RebindAsked(control, *learned, other);
+          return;
+        }
+      }
+      Bind(control, *learned);
     }
     return;
   }
@@ -215,6 +272,9 @@ void TMidiSurface::ReadMackie(const TMidiMessage& Message) {
     case mackie::TAction::ToggleMute:
       PressButton(TMixerControl::Mute);
       break;
+    case mackie::TAction::Park:
+      Send(mackie::ParkBytes(action.Strip));
+      break;
     case mackie::TAction::None:
       break;
   }
@@ -237,14 +297,30 @@ void TMidiSurface::ReadLearned(const TMidiMessage& Message) {
 
 void TMidiSurface::Offer(TMixerControl Fader, int Position) { FSession.OfferFader(FSurface, OutputOf(Fader), Position); }
 
-void TMidiSurface::Learn(TMixerControl Control) {
+bool TMidiSurface::Learn(TMixerControl Control) {
+  if (FSetup.Mode == TMidiMode::Mackie) return false;
   FLearning = Control;
   FLearner.emplace(IsFader(Control));
+  FLearnTimer.start();
+  emit LearningChanged();
+  return true;
 }
 
 void TMidiSurface::CancelLearn() {
+  FLearnTimer.stop();
+  const bool was = FLearning.has_value();
   FLearning.reset();
   FLearner.reset();
+  if (was) emit LearningChanged();
+}
+
+void TMidiSurface::Bind(TMixerControl Control, const TLearnedControl& Learned) {
+  // One hardware control drives one mixer control.
+  for (auto& entry : FSetup.Learned)
+    if (entry == Learned) entry.reset();
+  FSetup.Learned[static_cast<int>(Control)] = Learned;
+  ResetReaders();
+  emit LearnedChanged();
 }
 
 void TMidiSurface::Forget(TMixerControl Control) {
@@ -294,7 +370,7 @@ void TMidiSurface::Watch() {
   }
   if (!retaken.isEmpty()) {
     ResetReaders();
-    ShowMixer();
+    Greet();
     emit Retaken(retaken);
   }
 }

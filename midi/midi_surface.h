@@ -12,6 +12,18 @@
 // takeover), and the device is sent only what differs from what it was last
 // sent (TShownState).
 //
+// A Mackie Control surface is asked for its handshake at connect and
+// answered when it asks for a host (mackie_host.h); once online it is shown
+// the whole mixer, its LCD included (scribble_strips.h). The LCD follows the
+// mixer at most every kLcdInterval, so that a sweep never fills a 31,250
+// baud link with text. When the mixer lets go of the surface its LEDs go out
+// and its LCD is blanked; the faders stay where they are.
+//
+// Learning ("Learn MIDI control") takes the next control moved on the input,
+// only with learned controls (a Mackie Control surface has its mapping), and
+// ends by itself after kLearnTimeout. A control already bound to another
+// mixer control is not moved without asking (RebindAsked, then Bind).
+//
 // A port that goes away is told once through Lost and the mixer goes on;
 // a watch every second takes it again when a port of that name reappears,
 // tells so through Retaken, and then shows the surface the whole mixer
@@ -23,6 +35,7 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,9 +43,11 @@
 #include "midi/fader_touch.h"
 #include "midi/jack_watch.h"
 #include "midi/learned_control.h"
+#include "midi/mackie_host.h"
 #include "midi/midi_inbox.h"
 #include "midi/midi_port.h"
 #include "midi/midi_setup.h"
+#include "midi/scribble_strips.h"
 #include "midi/shown_state.h"
 #include "midi/soft_takeover.h"
 #include "session/mixer_session.h"
@@ -41,6 +56,11 @@ class TMidiSurface : public QObject {
   Q_OBJECT
 
 public:
+  static constexpr std::chrono::milliseconds kLearnTimeout{10000};
+  // 15 bytes a changed LCD cell: six cells 20 times a second take a third
+  // of a 31,250 baud link.
+  static constexpr std::chrono::milliseconds kLcdInterval{50};
+
   // Takes a surface id of Session, which must outlive it.
   explicit TMidiSurface(TMixerSession& Session, QObject* Parent = nullptr);
   ~TMidiSurface() override;
@@ -55,9 +75,12 @@ public:
   QString InputName() const;
   QString OutputName() const;
 
-  // The next control moved or pressed on the input is taught to Control.
-  void Learn(TMixerControl Control);
+  // The next control moved or pressed on the input is taught to Control,
+  // within kLearnTimeout. False (and nothing waits) in Mackie mode.
+  bool Learn(TMixerControl Control);
   void CancelLearn();
+  // Learned taught to Control, taken from any other control it drove.
+  void Bind(TMixerControl Control, const TLearnedControl& Learned);
   std::optional<TMixerControl> Learning() const { return FLearning; }
   void Forget(TMixerControl Control);
   std::optional<TLearnedControl> LearnedFor(TMixerControl Control) const;
@@ -76,10 +99,20 @@ signals:
   void Retaken(const QString& Message);
   // The learned controls changed (one taught or forgotten).
   void LearnedChanged();
+  // Learning began or ended (taught, cancelled, timed out: Learning() tells).
+  void LearningChanged();
+  // The control learned for Control drives Other already: Bind moves it.
+  void RebindAsked(TMixerControl Control, const TLearnedControl& Learned, TMixerControl Other);
 
 private:
   void Drain();
   void Read(const std::string& Bytes);
+  // A system exclusive message of a Mackie Control surface: its handshake.
+  void ReadHandshake(const std::string& Bytes);
+  // The LCD brought to the mixer now, or once kLcdInterval has passed since
+  // it was last written.
+  void ShowLcd();
+  void WriteLcd();
   void ReadMackie(const TMidiMessage& Message);
   void ReadLearned(const TMidiMessage& Message);
   void Offer(TMixerControl Fader, int Position);
@@ -98,8 +131,13 @@ private:
   bool JackReady();
   bool OpenInput(QString& Error);
   bool OpenOutput(QString& Error);
-  // The device is sent the whole mixer (at connect, when taken again).
+  // The device is sent the whole mixer (at connect, when taken again, when
+  // a Mackie Control surface comes online); Greet asks a Mackie Control
+  // surface for its handshake first.
   void ShowMixer();
+  void Greet();
+  // What a Mackie Control surface is left with: LEDs out, LCD blank.
+  void SayGoodbye();
   void Send(const std::string& Bytes);
   void ResetReaders();
 
@@ -118,6 +156,11 @@ private:
   std::uint64_t FReceived = 0;
   std::optional<TMixerControl> FLearning;
   std::optional<TControlLearner> FLearner;
+  QTimer FLearnTimer;
+  int FModel = mackie::kModelMackieControl;  // as the surface named itself
+  mackie::TScribbleShown FScribble;
+  QTimer FLcdTimer;
+  bool FLcdDue = false;
   TJackWatch FJackWatch;
   QTimer FWatchTimer;
 };
