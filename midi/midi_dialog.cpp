@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -31,8 +32,16 @@ TfrmMidi::TfrmMidi(const TMidiSetup& Current, const QString& Status, QWidget* Pa
   setWindowTitle("MIDI");
   cbApi = new QComboBox(this);
   cbApi->setObjectName("cbApi");
-  for (TMidiApi api : MidiApis()) cbApi->addItem(MidiApiName(api), static_cast<int>(api));
-  const int current = cbApi->findData(static_cast<int>(Current.Api));
+  const std::vector<TMidiApi> apis = MidiApis();
+  for (TMidiApi api : apis) cbApi->addItem(MidiApiTitle(api), static_cast<int>(api));
+  // Without a set-up yet, the first system that answers here (no JACK
+  // server running, no ALSA sequencer).
+  TMidiApi chosen = Current.Api;
+  if (!Current.Active()) {
+    const auto works = std::find_if(apis.begin(), apis.end(), [](TMidiApi api) { return ListMidiPorts(api).Error.empty(); });
+    if (works != apis.end()) chosen = *works;
+  }
+  const int current = cbApi->findData(static_cast<int>(chosen));
   if (current >= 0) cbApi->setCurrentIndex(current);
   cbInput = new QComboBox(this);
   cbInput->setObjectName("cbInput");
@@ -83,7 +92,7 @@ void TfrmMidi::ListPorts() {
   Fill(cbOutput, ports.Outputs, same ? FCurrent.Output : std::string());
   if (ports.Inputs.empty() && ports.Outputs.empty()) {
     lbPorts->setText(QStringLiteral("No MIDI ports through %1%2.")
-                         .arg(MidiApiName(api),
+                         .arg(MidiApiTitle(api),
                               ports.Error.empty() ? QString() : ": " + QString::fromStdString(ports.Error)));
   } else {
     lbPorts->setText(QString());

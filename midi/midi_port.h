@@ -21,6 +21,8 @@ enum class TMidiApi { Alsa, Jack, Windows };
 // "alsa", "jack", "windows", and back.
 const char* MidiApiName(TMidiApi Api);
 std::optional<TMidiApi> MidiApiOfName(const std::string& Name);
+// For a person: "ALSA sequencer", "JACK", "Windows MIDI".
+const char* MidiApiTitle(TMidiApi Api);
 // The APIs of this build (Linux: ALSA, JACK; Windows: Windows), the first the default.
 // Loads the MIDI ports module; none when MIDI is not available.
 std::vector<TMidiApi> MidiApis();

@@ -41,6 +41,18 @@ RtMidi::Api RtApi(TMidiApi Api) {
   return RtMidi::RTMIDI_DUMMY;
 }
 
+// RtMidi's words for an API that cannot be reached, in a user's: it names
+// its own functions ("MidiInAlsa::initialize: error creating ALSA sequencer
+// client object..").
+std::string PlainReason(TMidiApi Api, const std::string& Text) {
+  if (Api == TMidiApi::Jack && Text.find("JACK server") != std::string::npos)
+    return "no JACK server is running (start one, for example with qjackctl, or choose the ALSA sequencer)";
+  if (Api == TMidiApi::Alsa && Text.find("ALSA sequencer") != std::string::npos)
+    return "the ALSA sequencer is not available on this system (no /dev/snd/seq: the kernel's snd-seq module "
+           "is not loaded, or the machine has no sound devices)";
+  return Text;
+}
+
 // Warnings and errors that RtMidi reports instead of throwing, kept for the
 // caller (the last one is the reason).
 void KeepError(RtMidiError::Type, const std::string& Text, void* UserData) {
@@ -119,9 +131,9 @@ bool OpenRtMidi(TPort<TMidi>& Port, TMidiApi Api, const std::string& Fragment, c
     Port.Midi->setErrorCallback(&KeepError, &Port.Error);
     Prepare(*Port.Midi);
     if (OpenNamed(*Port.Midi, Fragment, PortName, Port.Error, Direction)) return true;
-    Error = Port.Error;
+    Error = PlainReason(Api, Port.Error);
   } catch (const RtMidiError& error) {
-    Error = error.getMessage();
+    Error = PlainReason(Api, error.getMessage());
   }
   Port.Midi.reset();
   return false;
@@ -151,7 +163,10 @@ TMidiPortNames List(TMidiApi Api) {
     in.setErrorCallback(&KeepError, &ports.Error);
     ports.Inputs = Names(in);
     // An API that the input side could not reach has no outputs either.
-    if (ports.Inputs.empty() && !ports.Error.empty()) return ports;
+    if (ports.Inputs.empty() && !ports.Error.empty()) {
+      ports.Error = PlainReason(Api, ports.Error);
+      return ports;
+    }
     RtMidiOut out(RtApi(Api), kMidiClientName);
     out.setErrorCallback(&KeepError, &ports.Error);
     ports.Outputs = Names(out);
@@ -159,6 +174,7 @@ TMidiPortNames List(TMidiApi Api) {
     ports = TMidiPortNames{};
     ports.Error = error.getMessage();
   }
+  ports.Error = PlainReason(Api, ports.Error);
   return ports;
 }
 

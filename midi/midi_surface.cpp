@@ -1,6 +1,7 @@
 #include "midi/midi_surface.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <chrono>
 
 #include "midi/mackie_map.h"
@@ -17,6 +18,20 @@ constexpr std::size_t kInboxCapacity = 4096;
 constexpr auto kWatchInterval = 1s;
 
 QString Quoted(const std::string& Name) { return QStringLiteral("\"%1\"").arg(QString::fromStdString(Name)); }
+
+// Why Fragment was not taken, and what to do: when the API answers and no
+// port's name contains Fragment, the ports that it has now.
+QString OpenError(const char* Direction, const std::string& Fragment, const std::vector<std::string>& Names,
+                  bool Listed, const std::string& Error) {
+  QString text = QStringLiteral("MIDI %1 %2: %3").arg(Direction, Quoted(Fragment), QString::fromStdString(Error));
+  if (!Listed || FindMidiPort(Names, Fragment)) return text + '.';
+  QStringList names;
+  for (const std::string& name : Names) names << Quoted(name);
+  text = QStringLiteral("No MIDI %1 port's name contains %2. ").arg(Direction, Quoted(Fragment));
+  text += names.isEmpty() ? QStringLiteral("There are no %1 ports now.").arg(Direction)
+                          : QStringLiteral("The %1 ports now: %2.").arg(Direction, names.join(", "));
+  return text + " The mixer keeps looking and takes the port when one of that name appears.";
+}
 
 }  // namespace
 
@@ -54,8 +69,8 @@ bool TMidiSurface::Connect(const TMidiSetup& Setup, QString& Error) {
   QString inError;
   QString outError;
   JackReady();
-  const bool inOk = FSetup.Input.empty() || OpenInput(inError);
-  const bool outOk = FSetup.Output.empty() || OpenOutput(outError);
+  const bool inOk = FSetup.Input.empty() || OpenInput(&inError);
+  const bool outOk = FSetup.Output.empty() || OpenOutput(&outError);
   FInLost = !inOk;
   FOutLost = !outOk;
   Error = inError;
@@ -85,7 +100,7 @@ void TMidiSurface::Disconnect() {
 QString TMidiSurface::InputName() const { return QString::fromStdString(FIn.PortName()); }
 QString TMidiSurface::OutputName() const { return QString::fromStdString(FOut.PortName()); }
 
-bool TMidiSurface::OpenInput(QString& Error) {
+bool TMidiSurface::OpenInput(QString* Error) {
   std::weak_ptr<TMidiInbox> inbox = FInbox;
   std::string error;
   const bool ok = FIn.Open(
@@ -94,14 +109,21 @@ bool TMidiSurface::OpenInput(QString& Error) {
         if (auto box = inbox.lock()) box->Post(Data, Size);
       },
       error);
-  if (!ok) Error = QStringLiteral("MIDI input %1: %2").arg(Quoted(FSetup.Input), QString::fromStdString(error));
+  // The watch tries again every second and needs no words.
+  if (!ok && Error) {
+    const TMidiPortNames ports = ListMidiPorts(FSetup.Api);
+    *Error = OpenError("input", FSetup.Input, ports.Inputs, ports.Error.empty(), error);
+  }
   return ok;
 }
 
-bool TMidiSurface::OpenOutput(QString& Error) {
+bool TMidiSurface::OpenOutput(QString* Error) {
   std::string error;
   const bool ok = FOut.Open(FSetup.Api, FSetup.Output, error);
-  if (!ok) Error = QStringLiteral("MIDI output %1: %2").arg(Quoted(FSetup.Output), QString::fromStdString(error));
+  if (!ok && Error) {
+    const TMidiPortNames ports = ListMidiPorts(FSetup.Api);
+    *Error = OpenError("output", FSetup.Output, ports.Outputs, ports.Error.empty(), error);
+  }
   return ok;
 }
 
@@ -359,12 +381,11 @@ void TMidiSurface::Watch() {
   // Without a JACK server no port can be had (and trying would make clients).
   if (FSetup.Api == TMidiApi::Jack && !JackReady()) return;
   QString retaken;
-  QString ignored;
-  if (FInLost && OpenInput(ignored)) {
+  if (FInLost && OpenInput(nullptr)) {
     FInLost = false;
     retaken = QStringLiteral("The MIDI input port %1 is back and taken again.").arg(Quoted(FIn.PortName()));
   }
-  if (FOutLost && OpenOutput(ignored)) {
+  if (FOutLost && OpenOutput(nullptr)) {
     FOutLost = false;
     retaken += (retaken.isEmpty() ? "" : " ") + QStringLiteral("The MIDI output port %1 is back and taken again.").arg(Quoted(FOut.PortName()));
   }

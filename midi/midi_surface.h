@@ -129,8 +129,9 @@ private:
   void JackServerGone();
   // With JACK: the watch on its server runs (started when it can be).
   bool JackReady();
-  bool OpenInput(QString& Error);
-  bool OpenOutput(QString& Error);
+  // Error (when asked for) in words a user can act on.
+  bool OpenInput(QString* Error);
+  bool OpenOutput(QString* Error);
   // The device is sent the whole mixer (at connect, when taken again, when
   // a Mackie Control surface comes online); Greet asks a Mackie Control
   // surface for its handshake first.

@@ -385,7 +385,7 @@ TEST_F(MidiJackTest, CtrlMOpensTheDialogWhoseChoiceIsTakenAndKept) {
     auto* dialog = qobject_cast<TfrmMidi*>(modal);
     ASSERT_NE(dialog, nullptr) << "the modal window is not the MIDI dialog";
     auto* api = dialog->findChild<QComboBox*>("cbApi");
-    api->setCurrentIndex(api->findText("jack"));
+    api->setCurrentIndex(api->findText("JACK"));
     auto* input = dialog->findChild<QComboBox*>("cbInput");
     auto* output = dialog->findChild<QComboBox*>("cbOutput");
     const int in = input->findText(QString::fromStdString(Box().FadersPort()));
@@ -564,6 +564,25 @@ TEST_F(MidiJackTest, AControlBoundElsewhereAsksBeforeItMoves) {
     EXPECT_EQ(FWindow->Midi().LearnedFor(TMixerControl::Ch1).has_value(), !move);
     EXPECT_EQ(FWindow->Midi().LearnedFor(TMixerControl::Ch2).has_value(), move);
   }
+}
+
+TEST_F(MidiJackTest, AnInputNameThatMatchesNothingListsThePortsAndIsLookedForUntilItAppears) {
+  TMidiSetup setup;
+  setup.Api = TMidiApi::Jack;
+  setup.Input = Box().Client() + "-later-out:faders";  // as the later box names its port
+  QString error;
+  EXPECT_FALSE(FWindow->Midi().Connect(setup, error));
+  const std::string said = error.toStdString();
+  EXPECT_NE(said.find("No MIDI input port's name contains \"" + setup.Input + "\"."), std::string::npos) << said;
+  EXPECT_NE(said.find("\"" + Box().FadersPort() + "\""), std::string::npos) << "the ports there are: " << said;
+  EXPECT_NE(said.find("The mixer keeps looking"), std::string::npos) << said;
+  // It appears: taken, and its messages reach the board.
+  FaderBox later(Box().Client() + "-later");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !FWindow->Midi().InputName().isEmpty(); }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    later.Send(Bend(1, 500));
+    return QTest::qWaitFor([&] { return FPeer.State().Coefficients.count(0) && FPeer.State().Coefficients.at(0) == kAt500; }, 200);
+  }, kWaitMs));
 }
 
 // Starts or stops the JACK server Name (state in State) as the run's fixture does.
