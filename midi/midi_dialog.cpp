@@ -1,5 +1,6 @@
 #include "midi/midi_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -34,10 +35,10 @@ TfrmMidi::TfrmMidi(const TMidiSetup& Current, const QString& Status, QWidget* Pa
   cbApi->setObjectName("cbApi");
   const std::vector<TMidiApi> apis = MidiApis();
   for (TMidiApi api : apis) cbApi->addItem(MidiApiTitle(api), static_cast<int>(api));
-  // Without a set-up yet, the first system that answers here (no JACK
-  // server running, no ALSA sequencer).
+  // Without a set-up yet, and when the system kept does not answer here (no
+  // JACK server running, no ALSA sequencer), the first one that does.
   TMidiApi chosen = Current.Api;
-  if (!Current.Active()) {
+  if (!Current.Active() && !ListMidiPorts(Current.Api).Error.empty()) {
     const auto works = std::find_if(apis.begin(), apis.end(), [](TMidiApi api) { return ListMidiPorts(api).Error.empty(); });
     if (works != apis.end()) chosen = *works;
   }
@@ -67,6 +68,29 @@ TfrmMidi::TfrmMidi(const TMidiSetup& Current, const QString& Status, QWidget* Pa
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // Feedback to each learned control; it means something with learned controls only.
+  const char* feedbackLabel = "Feedback:";
+  for (int index = 0; index < kMixerControlCount; ++index) {
+    const std::optional<TLearnedControl>& learned = Current.Learned[index];
+    if (!learned) continue;
+    const auto control = static_cast<TMixerControl>(index);
+    auto* box = new QCheckBox(QStringLiteral("Send %1 to its control (%2)")
+                                  .arg(QString::fromStdString(ControlName(control)),
+                                       QString::fromStdString(DescribeLearnedControl(*learned))),
+                              this);
+    box->setObjectName(QStringLiteral("cbFeedback-%1").arg(QString::fromStdString(ControlKey(control))));
+    box->setChecked(learned->Feedback);
+    form->addRow(feedbackLabel, box);
+    feedbackLabel = "";
+    cbFeedback[index] = box;
+  }
+  const auto enableFeedback = [this] {
+    const bool learned = static_cast<TMidiMode>(cbMode->currentData().toInt()) == TMidiMode::Learned;
+    for (QCheckBox* box : cbFeedback)
+      if (box) box->setEnabled(learned);
+  };
+  connect(cbMode, &QComboBox::currentIndexChanged, this, enableFeedback);
+  enableFeedback();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(lbPorts);
@@ -105,5 +129,7 @@ TMidiSetup TfrmMidi::GetSelection() const {
   setup.Input = Chosen(cbInput);
   setup.Output = Chosen(cbOutput);
   setup.Mode = static_cast<TMidiMode>(cbMode->currentData().toInt());
+  for (int index = 0; index < kMixerControlCount; ++index)
+    if (cbFeedback[index] && setup.Learned[index]) setup.Learned[index]->Feedback = cbFeedback[index]->isChecked();
   return setup;
 }

@@ -6,7 +6,6 @@
 
 #include "midi/mackie_map.h"
 #include "midi/midi_message.h"
-#include "midi/position_law.h"
 
 namespace {
 
@@ -164,17 +163,30 @@ void TMidiSurface::ShowMixer() {
     return;
   }
   for (int index = 0; index < kMixerFaderCount; ++index) ShowFader(FaderAt(index), picture.Positions[index]);
+  ShowLearnedLights(picture);
 }
 
 void TMidiSurface::ShowFader(TMixerControl Fader, int Position) {
   if (!FOut.IsOpen() || !FTouch.MayMove(Fader)) return;
   const int index = FaderIndex(Fader);
-  const bool motor = FSetup.Mode == TMidiMode::Mackie || (FReaders[index] && FReaders[index]->HasMotor());
-  if (!motor || !FShown.Show(Fader, Position)) return;
-  if (FSetup.Mode == TMidiMode::Mackie)
-    Send(mackie::FaderBytes(Fader, Position));
-  else
-    Send(PitchBendBytes(FReaders[index]->Control().Channel, FourteenBitOfPosition(Position)));
+  if (FSetup.Mode == TMidiMode::Mackie) {
+    if (FShown.Show(Fader, Position)) Send(mackie::FaderBytes(Fader, Position));
+    return;
+  }
+  if (!FReaders[index] || !FReaders[index]->Control().Feedback) return;
+  const TLearnedControl& control = FReaders[index]->Control();
+  if (FShown.Show(Fader, ShownPosition(control, Position))) Send(PositionBytes(control, Position));
+}
+
+void TMidiSurface::ShowLearnedLights(const TMixerState& State) {
+  const auto light = [this](TMixerControl Button, bool On) {
+    const std::optional<TLearnedControl>& learned = FSetup.Learned[static_cast<int>(Button)];
+    if (learned && learned->Feedback) Send(LightBytes(*learned, On));
+  };
+  if (FShown.ShowMonitorSource(State.MonitorSource))
+    for (int source = 1; source <= kMonitorSourceCount; ++source)
+      light(MonitorButton(source), source == State.MonitorSource);
+  if (FShown.ShowMuted(State.Muted)) light(TMixerControl::Mute, State.Muted);
 }
 
 int TMidiSurface::FaderPosition(TMixerControl Fader) const {
@@ -196,7 +208,11 @@ void TMidiSurface::Follow(const TMixerStep& Step) {
     ShowFader(fader, position);
   }
   // The LEDs show the state whoever changed it: the device lights none by itself.
-  if (FSetup.Mode != TMidiMode::Mackie || !FOut.IsOpen()) return;
+  if (!FOut.IsOpen()) return;
+  if (FSetup.Mode == TMidiMode::Learned) {
+    ShowLearnedLights(Step.State);
+    return;
+  }
   if (FShown.ShowMonitorSource(Step.State.MonitorSource)) {
     std::string bytes;
     for (int source = 1; source <= kMonitorSourceCount; ++source)
@@ -257,7 +273,7 @@ void TMidiSurface::Read(const std::string& Bytes) {
       CancelLearn();
       for (int index = 0; index < kMixerControlCount; ++index) {
         const auto other = static_cast<TMixerControl>(index);
-        if (other != control && FSetup.Learned[index] == learned) {
+        if (other != control && FSetup.Learned[index] && SameControl(*FSetup.Learned[index], *learned)) {
           emit RebindAsked(control, *learned, other);
           return;
         }
@@ -339,7 +355,7 @@ void TMidiSurface::CancelLearn() {
 void TMidiSurface::Bind(TMixerControl Control, const TLearnedControl& Learned) {
   // One hardware control drives one mixer control.
   for (auto& entry : FSetup.Learned)
-    if (entry == Learned) entry.reset();
+    if (entry && SameControl(*entry, Learned)) entry.reset();
   FSetup.Learned[static_cast<int>(Control)] = Learned;
   ResetReaders();
   emit LearnedChanged();

@@ -8,9 +8,10 @@
 // free; buttons act through the session at once. The surface follows every
 // step the session tells (Sent): motor faders are moved to where other
 // surfaces put them (not while touched; a released fader gets its final
-// position), LEDs set, learned controls without motors let go (soft
-// takeover), and the device is sent only what differs from what it was last
-// sent (TShownState).
+// position), LEDs set, learned controls sent their targets' state (unless
+// their feedback is off) and, without motors, let go (soft takeover), and
+// the device is sent only what differs from what it was last sent
+// (TShownState).
 //
 // A Mackie Control surface is asked for its handshake at connect and
 // answered when it asks for a host (mackie_host.h); once online it is shown
@@ -123,6 +124,8 @@ private:
   void Follow(const TMixerStep& Step);
   // Fader's motor to Position, when it has one, may move and shows another.
   void ShowFader(TMixerControl Fader, int Position);
+  // The learned buttons' lights (with feedback) where they differ from State.
+  void ShowLearnedLights(const TMixerState& State);
   // Where Fader will stand once what is pending has gone out.
   int FaderPosition(TMixerControl Fader) const;
   void Watch();

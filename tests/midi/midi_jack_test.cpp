@@ -585,6 +585,34 @@ TEST_F(MidiJackTest, AnInputNameThatMatchesNothingListsThePortsAndIsLookedForUnt
   }, kWaitMs));
 }
 
+TEST_F(MidiJackTest, LearnedControlsAreSentTheirTargetsStateUnlessTheirFeedbackIsOff) {
+  Start(TMidiMode::Learned);
+  TMidiSetup setup = FWindow->Midi().Setup();
+  setup.Learned[static_cast<int>(TMixerControl::Ch2)] = TLearnedControl{TLearnedKind::ControlChange, 3, 7};
+  setup.Learned[static_cast<int>(TMixerControl::Mute)] = TLearnedControl{TLearnedKind::Note, 10, 40};
+  setup.Learned[static_cast<int>(TMixerControl::Ch3)] = TLearnedControl{TLearnedKind::ControlChange, 3, 8, false};
+  QString error;
+  ASSERT_TRUE(FWindow->Midi().Connect(setup, error)) << error.toStdString();
+  // At connect: the fader's value (166 is CC value 106) and the light off.
+  EXPECT_EQ(BoxReceives(6), ControlChangeBytes(3, 7, 106) + NoteOnBytes(10, 40, 0));
+  // The window moves Ch. 2 and Ch. 3, and mutes: the control with feedback follows.
+  TTrackBar* ch2 = Slider("tbCh2");
+  ch2->setFocus();
+  for (int step = 0; step < 8; ++step) QTest::keyClick(ch2, Qt::Key_Down);  // 174
+  EXPECT_TRUE(BoardHas(1, CoefficientAt(174)));
+  TTrackBar* ch3 = Slider("tbCh3");
+  ch3->setFocus();
+  QTest::keyClick(ch3, Qt::Key_Down);
+  EXPECT_TRUE(BoardHas(2, CoefficientAt(167)));
+  QTest::mouseClick(FWindow->findChild<QPushButton*>("btMute"), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FPeer.State().Muted == true; }, kWaitMs));
+  std::string got = BoxReceives(6);
+  QTest::qWait(100);
+  got += Box().Take();
+  // 167 .. 174 are values 106 (as at connect) and 105.
+  EXPECT_EQ(got, ControlChangeBytes(3, 7, 105) + NoteOnBytes(10, 40, 127)) << "each value once, nothing for the control without feedback";
+}
+
 // Starts or stops the JACK server Name (state in State) as the run's fixture does.
 bool JackServerScript(const char* action, const std::string& name, const char* state) {
   const std::string command =

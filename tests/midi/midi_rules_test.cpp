@@ -2,6 +2,7 @@
 // messages and host handshake, the LCD's text, the learner, soft takeover, touch, coalescing and the inbox.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -232,11 +233,35 @@ TEST(LearnedControl, TextRoundTripsAndDamagedTextsAreRefused) {
   for (const TLearnedControl control : {TLearnedControl{TLearnedKind::ControlChange, 16, 127},
                                         TLearnedControl{TLearnedKind::ControlChange14, 1, 31},
                                         TLearnedControl{TLearnedKind::PitchBend, 9, 0},
-                                        TLearnedControl{TLearnedKind::Note, 1, 0}})
+                                        TLearnedControl{TLearnedKind::Note, 1, 0},
+                                        TLearnedControl{TLearnedKind::ControlChange, 2, 7, false},
+                                        TLearnedControl{TLearnedKind::PitchBend, 3, 0, false}})
     EXPECT_EQ(ReadLearnedControlText(LearnedControlText(control)), control) << LearnedControlText(control);
+  EXPECT_EQ(LearnedControlText({TLearnedKind::Note, 1, 60, false}), "note 1 60 nofeedback");
+  EXPECT_TRUE(ReadLearnedControlText("cc 1 7")->Feedback) << "kept before feedback could be turned off";
   for (const char* text : {"", "cc", "cc 1", "cc 0 7", "cc 17 7", "cc 1 128", "cc14 1 32", "pitchbend 1 5",
-                           "note 1 60 x", "knob 1 2", "cc -1 7", "cc 1 7.5"})
+                           "note 1 60 x", "knob 1 2", "cc -1 7", "cc 1 7.5", "cc 1 7 nofeedback x",
+                           "pitchbend nofeedback"})
     EXPECT_EQ(ReadLearnedControlText(text), std::nullopt) << text;
+}
+
+TEST(LearnedControl, FeedbackIsTheValueThatReadsBackNearestThePosition) {
+  const TLearnedControl cc{TLearnedKind::ControlChange, 3, 7};
+  const TLearnedControl pair{TLearnedKind::ControlChange14, 2, 1};
+  const TLearnedControl bend{TLearnedKind::PitchBend, 5, 0};
+  const TLearnedControl note{TLearnedKind::Note, 10, 40};
+  EXPECT_EQ(PositionBytes(cc, 0), Bytes({0xB2, 7, 127}));
+  EXPECT_EQ(PositionBytes(cc, 1000), Bytes({0xB2, 7, 0}));
+  EXPECT_EQ(PositionBytes(cc, 167), Bytes({0xB2, 7, 106}));
+  EXPECT_EQ(PositionBytes(pair, 500), Bytes({0xB1, 1, 0x40, 0xB1, 33, 0}));
+  EXPECT_EQ(PositionBytes(bend, 0), Bytes({0xE4, 0x7F, 0x7F}));
+  EXPECT_EQ(PositionBytes(note, 0), "");
+  EXPECT_EQ(LightBytes(note, true), Bytes({0x99, 40, 127}));
+  EXPECT_EQ(LightBytes(note, false), Bytes({0x99, 40, 0}));
+  for (int position = 0; position <= 1000; ++position) {
+    const std::string bytes = PositionBytes(cc, position);
+    EXPECT_LE(std::abs(PositionOf7Bit(static_cast<unsigned char>(bytes[2])) - position), 4) << position;
+  }
 }
 
 TEST(SoftTakeover, NoEffectUntilTheControlReachesOrPassesTheFader) {
