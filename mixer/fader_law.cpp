@@ -42,5 +42,3 @@ int PositionOfGainDb(double GainDb) {
   if (std::isnan(GainDb)) return kSliderPositionMax;
   return PositionOfFraction((GainDb - kGainDbMin) / kGainDbSpan);
 }
-
-float GainDbOfPosition(int Position) { return GainDbOfLevel(LevelOfPosition(Position)); }

@@ -26,7 +26,5 @@ double FractionOfPosition(int Position);
 // The position whose gain is nearest to GainDb (limited to -60 .. +12 dB):
 // the gain law is linear in the position, so this is the fraction
 // (GainDb + 60) / 72. A NaN counts as the bottom.
+// (The way back is mixer::GainDbOfPosition, mixer_commands.h.)
 int PositionOfGainDb(double GainDb);
-// The gain in dB that the board receives at Position (GainDbOfLevel of its
-// level, as the window's label shows it before rounding to a tenth).
-float GainDbOfPosition(int Position);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "mixer/fader_law.h"
+#include "mixer/mixer_commands.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TOscValue Int(std::int32_t Value) {
 TOscValue OscValueOf(const TOscAddress& Address, const TMixerState& State) {
   switch (Address.Kind) {
     case TOscAddress::TKind::Fader: return Float(static_cast<float>(FractionOfPosition(State.Position(Address.Output))));
-    case TOscAddress::TKind::Db: return Float(GainDbOfPosition(State.Position(Address.Output)));
+    case TOscAddress::TKind::Db: return Float(mixer::GainDbOfPosition(State.Position(Address.Output)));
     case TOscAddress::TKind::Mute: return Int(State.Muted ? 1 : 0);
     case TOscAddress::TKind::MonitorSource: return Int(State.MonitorSource);
     case TOscAddress::TKind::MonitorButton: return Int(State.MonitorSource == Address.Source ? 1 : 0);

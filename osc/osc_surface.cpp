@@ -76,7 +76,7 @@ void TOscSurface::ReadWaiting() {
     const qint64 got = FSocket.readDatagram(FBuffer.data(), static_cast<qint64>(FBuffer.size()), &host, &port);
     if (got < 0) break;
     TOscPeer from{Plain(host), port};
-    if (!Allowed(from.Host)) {
+    if (!AllowsSender(from.Host)) {
       ++FCounts.Datagrams;
       ++FCounts.RefusedSenders;
       continue;
@@ -85,10 +85,11 @@ void TOscSurface::ReadWaiting() {
   }
 }
 
-bool TOscSurface::Allowed(const QHostAddress& Host) const {
-  if (Host.isLoopback()) return true;
+bool TOscSurface::AllowsSender(const QHostAddress& Host) const {
+  const QHostAddress host = Plain(Host);
+  if (host.isLoopback()) return true;
   for (const QHostAddress& allowed : FAllowed)
-    if (Plain(allowed).isEqual(Host)) return true;
+    if (Plain(allowed).isEqual(host)) return true;
   return false;
 }
 

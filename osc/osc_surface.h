@@ -73,6 +73,8 @@ public:
   TSurfaceId Id() const { return FId; }
   const TOscCounts& Counts() const { return FCounts; }
   const TOscSubscribers& Subscribers() const { return FSubscribers; }
+  // True for a datagram from Host: this machine, or a host the set-up allows.
+  bool AllowsSender(const QHostAddress& Host) const;
 
   // Lets go of the subscriptions whose time is up (also done every second,
   // and before any feedback goes out).
@@ -85,7 +87,6 @@ public:
 
 private:
   void ReadWaiting();
-  bool Allowed(const QHostAddress& Host) const;
   void Apply(const TOscMessage& Message, const TOscPeer& From);
   void Do(const TOscCommand& Command, const TOscAddress& Address, const TOscPeer& From);
   void MoveFader(const TOscCommand& Command, const TOscPeer& From);

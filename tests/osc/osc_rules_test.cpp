@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "mixer/fader_law.h"
+#include "mixer/mixer_commands.h"
 #include "osc/osc_addresses.h"
 #include "osc/osc_command.h"
 #include "osc/osc_feedback.h"
@@ -46,7 +47,7 @@ TEST(FaderLaw, EveryPositionComesBackFromItsFractionAndItsGain) {
   for (int position = kSliderPositionMin; position <= kSliderPositionMax; ++position) {
     // Feedback carries singles: the law holds through them too.
     ASSERT_EQ(PositionOfFraction(static_cast<float>(FractionOfPosition(position))), position);
-    ASSERT_EQ(PositionOfGainDb(GainDbOfPosition(position)), position);
+    ASSERT_EQ(PositionOfGainDb(mixer::GainDbOfPosition(position)), position);
   }
 }
 
