@@ -70,3 +70,43 @@ bool WriteOscSettings(const TOscSetup& Setup) {
   settings.sync();
   return settings.status() == QSettings::NoError;
 }
+
+std::optional<TOscSetup> OscSetupOfOptions(const QString& Port, const QStringList& Allowed, bool AllowReload,
+                                           QString& Error) {
+  Error.clear();
+  bool isNumber = false;
+  const int port = Port.toInt(&isNumber);
+  if (!isNumber || port < 1 || port > kHighestPort) {
+    Error = QStringLiteral("--osc '%1': give a UDP port from 1 to 65535.").arg(Port);
+    return std::nullopt;
+  }
+  TOscSetup setup;
+  setup.Enabled = true;
+  setup.Port = static_cast<std::uint16_t>(port);
+  for (const QString& text : Allowed) {
+    if (!OscAllowedHost(text, Error)) {
+      Error = QStringLiteral("--osc-allow: %1.").arg(Error);
+      return std::nullopt;
+    }
+    setup.Allowed.push_back(text.trimmed());
+  }
+  setup.AllowReload = AllowReload;
+  return setup;
+}
+
+const char* const kOscHelp =
+    "\n"
+    "OSC:\n"
+    "  --osc PORT receives Open Sound Control on UDP from this machine only; each --osc-allow ADDRESS\n"
+    "  lets one more host in (OSC has no authentication: nothing else is ever accepted). A message\n"
+    "  without arguments is a query, answered to its sender; feedback uses the same addresses.\n"
+    "    /ch/{1..4}/fader, /sum/fader, /mon/fader  f 0..1 (i accepted)  1 is +12 dB, 0 is -60 dB\n"
+    "    /ch/{1..4}/db, /sum/db, /mon/db           f dB                 the nearest position\n"
+    "    /mute                                     i, f or T/F          1 = muted\n"
+    "    /monitor/source                           i 0..5               0 none, 1-4 a channel, 5 the mix\n"
+    "    /monitor/{1,2,3,4,mix}                    1 = press            as button layouts send it\n"
+    "    /subscribe, /unsubscribe                  [i reply port]       every change for 10 s, renewed\n"
+    "                                                                   by sending it again (16 at most)\n"
+    "    /reload                                   none                 the program again; only with\n"
+    "                                                                   --osc-reload\n"
+    "  Patterns (? * [] {}) reach the value addresses; bundles are taken as arriving now.\n";

@@ -38,3 +38,12 @@ std::optional<std::vector<QHostAddress>> OscAllowedHosts(const TOscSetup& Setup,
 TOscSetup ReadOscSettings();
 // Keeps Setup; false when the settings could not be written.
 bool WriteOscSettings(const TOscSetup& Setup);
+
+// The set-up of the command line: --osc PORT (1..65535), each --osc-allow
+// ADDRESS, --osc-reload. nullopt with Error (naming what is wrong) when the
+// port or an address is not one.
+std::optional<TOscSetup> OscSetupOfOptions(const QString& Port, const QStringList& Allowed, bool AllowReload,
+                                           QString& Error);
+
+// The address table as --help shows it.
+extern const char* const kOscHelp;
