@@ -235,7 +235,8 @@ TEST_F(OscSurfaceTest, SubscriptionsAreRenewedAndExpire) {
   ASSERT_EQ(FSurface.Subscribers().All().size(), 1U);
   FSession.MoveFader(FOther, TMixerOutput::Mon, 1000);
   ASSERT_TRUE(dump.WaitFor("/mon/fader f 0.000000"));
-  EXPECT_EQ(dump.Lines().size(), 4U);  // the renewal sends nothing again
+  ASSERT_TRUE(dump.WaitForCount(4));
+  EXPECT_EQ(dump.Lines().size(), 4U) << dump.Lines().join('|').toStdString();  // the renewal sends nothing again
 
   FNowMs += 1;
   FSurface.ExpireNow();
@@ -273,15 +274,16 @@ TEST_F(OscSurfaceTest, BadInputChangesNothingAndIsCounted) {
       {"a source out of range", OscMessage("/monitor/source", "i", OscInt(9)), &TOscCounts::BadArguments},
       {"reload not allowed", OscMessage("/reload"), &TOscCounts::ReloadsRefused},
   };
-  const std::uint64_t framesBefore = FPeer.State().CommandFrames;
+  int steps = 0;
+  QObject::connect(&FSession, &TMixerSession::Sent, [&](const TMixerStep&) { ++steps; });
   for (const auto& c : cases) {
     const std::uint64_t before = FSurface.Counts().*c.Counter;
     ASSERT_TRUE(SendBytes(c.Datagram)) << c.What;
     EXPECT_EQ(FSurface.Counts().*c.Counter, before + 1) << c.What;
   }
-  // Everything above came after the start-up's last byte: nothing went out.
-  QTest::qWait(200);
-  EXPECT_EQ(FPeer.State().CommandFrames, framesBefore);
+  // Nothing of it went out.
+  EXPECT_EQ(steps, 0);
+  EXPECT_NE(FPeer.State().Muted, std::optional<bool>(true));
   EXPECT_FALSE(FSession.State().Muted);
   EXPECT_EQ(FSession.State().MonitorSource, kMonitorSourceNone);
 }
