@@ -18,16 +18,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/mix_demo.h"
+#include "bench/paced_board.h"
 #include "bench/quantile.h"
 #include "board/board_model.h"
-#include "board/read_pacer.h"
 #include "midi/midi_message.h"
 #include "midi/position_law.h"
 #include "mixer/gain_law.h"
@@ -40,6 +37,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using velquor::bench::PacedBoard;
 using velquor::bench::Quantile;
 using namespace std::chrono_literals;
 
@@ -49,80 +47,6 @@ constexpr auto kSweepStep = 5ms;  // 200 messages a second per fader
 constexpr int kSweepFaders = 4;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// The far end of the line, read at the line's rate, every byte decoded.
-class PacedBoard {
-public:
-  explicit PacedBoard(int Master) : FMaster(Master), FThread([this] { Run(); }) {}
-  ~PacedBoard() {
-    FStop = true;
-    FThread.join();
-  }
-  // When the first byte after Since arrived (none yet: nullopt).
-  std::optional<Clock::time_point> FirstByteAfter(Clock::time_point Since) {
-    std::lock_guard<std::mutex> lock(FLock);
-    if (FLastByte < Since) return std::nullopt;
-    return FFirstSince;
-  }
-  void Mark() {
-    std::lock_guard<std::mutex> lock(FLock);
-    FFirstSince = {};
-    FMarked = true;
-  }
-  std::uint64_t Bytes() const { return FBytes; }
-  // The coefficient of each of the first four gains as the board holds it.
-  std::array<std::int32_t, 4> Gains(Clock::time_point& Changed) {
-    std::lock_guard<std::mutex> lock(FLock);
-    std::array<std::int32_t, 4> gains{};
-    for (int i = 0; i < 4; ++i) {
-      auto it = FModel.State().Coefficients.find(i);
-      gains[i] = it == FModel.State().Coefficients.end() ? 0 : it->second;
-    }
-    Changed = FChanged;
-    return gains;
-  }
-
-private:
-  void Run() {
-    TReadPacer pacer;
-    char buffer[512];
-    while (!FStop) {
-      const auto now = Clock::now();
-      const std::size_t allowance = pacer.Allowance(now);
-      if (allowance == 0) {
-        std::this_thread::sleep_for(pacer.UntilNextByte(now));
-        continue;
-      }
-      pollfd fd{FMaster, POLLIN, 0};
-      if (poll(&fd, 1, 2) <= 0 || !(fd.revents & POLLIN)) continue;
-      const ssize_t got = read(FMaster, buffer, std::min(allowance, sizeof buffer));
-      if (got <= 0) continue;
-      const auto at = Clock::now();
-      pacer.Spend(static_cast<std::size_t>(got));
-      FBytes += static_cast<std::uint64_t>(got);
-      std::lock_guard<std::mutex> lock(FLock);
-      if (FMarked) {
-        FFirstSince = at;
-        FMarked = false;
-      }
-      FLastByte = at;
-      const auto before = FModel.State().Coefficients;
-      FModel.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-      if (FModel.State().Coefficients != before) FChanged = at;
-    }
-  }
-
-  int FMaster;
-  std::atomic<bool> FStop{false};
-  std::atomic<std::uint64_t> FBytes{0};
-  std::mutex FLock;
-  bool FMarked = false;
-  Clock::time_point FFirstSince{};
-  Clock::time_point FLastByte{};
-  Clock::time_point FChanged{};
-  TBoardModel FModel;
-  std::thread FThread;
-};
 
 // Runs the window's events until Done() or Limit.
 template <typename Done>
