@@ -5,12 +5,14 @@
 # built without OSC. Defines the target Velquor::liblo, VELQUOR_LIBLO_VERSION
 # for the third-party notices (pkg-config's, or the Debian source version
 # that script/windows-liblo noted beside its build) and, on Windows,
-# VELQUOR_LIBLO_DLL, the DLL that the packages carry.
+# VELQUOR_LIBLO_DLL, the DLL that the packages carry. Finds Qt Network too.
 option(VELQUOR_OSC "OSC control of the mixer (needs liblo)" ON)
 if(NOT VELQUOR_OSC)
   message(STATUS "VELQUOR_OSC is off: the mixer is built without OSC")
   return()
 endif()
+# The surface's socket (and what the Windows packages carry of it).
+find_package(Qt6 REQUIRED COMPONENTS Network)
 if(WIN32)
   find_path(LIBLO_INCLUDE_DIR lo/lo.h)
   find_library(LIBLO_LIBRARY NAMES liblo.dll.a lo)
