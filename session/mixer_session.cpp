@@ -112,9 +112,11 @@ TMixerStep TMixerSession::FaderStep(TSurfaceId From, TMixerOutput Output, int Po
 }
 
 void TMixerSession::SendRound(TMixerStep Step) {
+  // The round has the line from its first byte on.
+  const auto start = FNow();
   FState = Step.State;
   mixer::SendAllCoefficients(*FProcessor, FState);
-  FCoalescer->RoundSent(FNow());
+  FCoalescer->RoundSent(start);
   emit Sent(Step);
   TellSceneModified();
 }
