@@ -22,6 +22,8 @@ public:
 
 private:
   TfrmMain& FWindow;
+#ifdef VELQUOR_HAVE_OSC
   std::unique_ptr<TOscSurface> FSurface;
+#endif
   QString FError;
 };
