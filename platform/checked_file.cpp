@@ -21,7 +21,10 @@ namespace {
 
 const char* const kNotRegular = "it is not a regular file";
 
+#ifndef Q_OS_WIN
+// The C library's reason for Code (Windows gets QFile's own).
 QString SystemWords(int Code) { return QString::fromLocal8Bit(std::strerror(Code)); }
+#endif
 
 // Path opened for reading when it is a regular file. On POSIX systems the
 // open itself does not wait (a FIFO swapped in after the look would hold it)
