@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/mix_demo.h"
+#include "bench/fader_sweep.h"
 #include "bench/paced_board.h"
 #include "bench/quantile.h"
 #include "board/board_model.h"
@@ -37,25 +38,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using velquor::bench::Ms;
 using velquor::bench::PacedBoard;
+using velquor::bench::RunFaderSweep;
+using velquor::bench::RunUntil;
+using velquor::bench::TSweepFigures;
 using velquor::bench::Quantile;
 using namespace std::chrono_literals;
 
 constexpr int kLatencySamples = 200;
-constexpr auto kSweepTime = 5s;
-constexpr auto kSweepStep = 5ms;  // 200 messages a second per fader
-constexpr int kSweepFaders = 4;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Runs the window's events until Done() or Limit.
-template <typename Done>
-void RunUntil(Done done, Clock::duration Limit) {
-  const auto until = Clock::now() + Limit;
-  while (!done() && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
-}
-
-std::int32_t CoefficientAt(int position) { return CoefficientOfGainDb(GainDbOfLevel(LevelOfPosition(position))); }
 
 }  // namespace
 
@@ -105,58 +96,15 @@ int main(int argc, char** argv) {
   }
 
   // The sweep: a sender thread at 200 messages a second per fader.
-  std::atomic<bool> sweeping{true};
-  Clock::time_point lastSent;
-  std::array<int, kSweepFaders> last{};
-  const std::uint64_t bytesBefore = board.Bytes();
-  const auto sweepStart = Clock::now();
-  std::thread sender([&] {
-    auto next = Clock::now();
-    for (int step = 0; Clock::now() - sweepStart < kSweepTime; ++step) {
-      for (int fader = 0; fader < kSweepFaders; ++fader) {
-        // Triangle waves of different speeds over the whole travel.
-        const int period = 200 + 50 * fader;
-        const int phase = step % period;
-        const int position = (phase < period / 2 ? phase : period - phase) * 1000 / (period / 2);
-        last[fader] = std::clamp(position, 0, 1000);
-        box.Send(PitchBendBytes(fader + 1, FourteenBitOfPosition(last[fader])));
-      }
-      lastSent = Clock::now();
-      next += kSweepStep;
-      std::this_thread::sleep_until(next);
-    }
-    sweeping = false;
-  });
-  // The window's thread: a 1 ms timer whose longest gap is the longest block.
-  QElapsedTimer ticks;
-  ticks.start();
-  qint64 previous = 0, longest = 0;
-  QTimer probe;
-  probe.setTimerType(Qt::PreciseTimer);
-  probe.setInterval(1);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const qint64 now = ticks.nsecsElapsed();
-    if (previous) longest = std::max(longest, now - previous);
-    previous = now;
-  });
-  probe.start();
-  RunUntil([&] { return !sweeping.load(); }, kSweepTime + 5s);
-  sender.join();
-  const auto sweepEnd = lastSent;
-  std::array<std::int32_t, 4> wanted{};
-  for (int fader = 0; fader < kSweepFaders; ++fader) wanted[fader] = CoefficientAt(last[fader]);
-  Clock::time_point changed;
-  RunUntil([&] { return board.Gains(changed) == wanted; }, 3s);
-  probe.stop();
-  const bool reached = board.Gains(changed) == wanted;
-  const double seconds = std::chrono::duration<double>(sweepEnd - sweepStart).count();
+  const TSweepFigures sweep = RunFaderSweep(
+      board, [&box](int Fader, int Position) { box.Send(PitchBendBytes(Fader + 1, FourteenBitOfPosition(Position))); });
 
   std::printf("midi_latency_median_ms %.2f\n", Quantile(latencies, 0.5));
   std::printf("midi_latency_p99_ms %.2f\n", Quantile(latencies, 0.99));
   std::printf("midi_latency_samples %zu\n", latencies.size());
-  std::printf("sweep_longest_block_ms %.2f\n", static_cast<double>(longest) / 1e6 - 1.0);
-  std::printf("sweep_final_lag_ms %.1f\n", reached ? Ms(changed - sweepEnd) : -1.0);
-  std::printf("sweep_line_bytes_per_s %.0f\n", static_cast<double>(board.Bytes() - bytesBefore) / seconds);
+  std::printf("sweep_longest_block_ms %.2f\n", sweep.LongestBlockMs);
+  std::printf("sweep_final_lag_ms %.1f\n", sweep.FinalLagMs);
+  std::printf("sweep_line_bytes_per_s %.0f\n", sweep.LineBytesPerSecond);
   std::printf("sweep_dropped_messages %llu\n", static_cast<unsigned long long>(window->Midi().DroppedMessages()));
   window.reset();
   ComClose();

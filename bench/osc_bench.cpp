@@ -16,6 +16,10 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QUdpSocket>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "app/mix_demo.h"
+#include "bench/fader_sweep.h"
 #include "bench/paced_board.h"
 #include "bench/quantile.h"
 #include "mixer/gain_law.h"
@@ -40,7 +45,11 @@
 namespace {
 
 using velquor::bench::Clock;
+using velquor::bench::Ms;
 using velquor::bench::PacedBoard;
+using velquor::bench::RunFaderSweep;
+using velquor::bench::RunUntil;
+using velquor::bench::TSweepFigures;
 using velquor::bench::Quantile;
 using namespace std::chrono_literals;
 using velquor::test::OscFloat;
@@ -50,20 +59,7 @@ using velquor::test::OscMessage;
 constexpr int kLatencySamples = 200;
 constexpr int kFeedbackSamples = 100;
 constexpr int kSubscribers = 16;
-constexpr auto kSweepTime = 5s;
-constexpr auto kSweepStep = 5ms;  // 200 messages a second per fader
-constexpr int kSweepFaders = 4;
 constexpr int kMatchRounds = 200;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <typename Done>
-void RunUntil(Done done, Clock::duration Limit) {
-  const auto until = Clock::now() + Limit;
-  while (!done() && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
-}
-
-std::int32_t CoefficientAt(int position) { return CoefficientOfGainDb(GainDbOfLevel(LevelOfPosition(position))); }
 
 std::string FaderMessage(int Fader, int Position) {
   return OscMessage("/ch/" + std::to_string(Fader + 1) + "/fader", "f",
@@ -163,51 +159,18 @@ int main(int argc, char** argv) {
   }
   for (auto& socket : subscribers) SendTo(*socket, port, OscMessage("/unsubscribe"));
 
-  // The sweep: a sender thread at 200 messages a second per fader.
-  std::atomic<bool> sweeping{true};
-  Clock::time_point lastSent;
-  std::array<int, kSweepFaders> last{};
-  const std::uint64_t bytesBefore = board.Bytes();
-  const auto sweepStart = Clock::now();
-  std::thread sweeper([&] {
-    QUdpSocket socket;
-    auto next = Clock::now();
-    for (int step = 0; Clock::now() - sweepStart < kSweepTime; ++step) {
-      for (int fader = 0; fader < kSweepFaders; ++fader) {
-        const int period = 200 + 50 * fader;
-        const int phase = step % period;
-        const int position = (phase < period / 2 ? phase : period - phase) * 1000 / (period / 2);
-        last[fader] = std::clamp(position, 0, 1000);
-        SendTo(socket, port, FaderMessage(fader, last[fader]));
-      }
-      lastSent = Clock::now();
-      next += kSweepStep;
-      std::this_thread::sleep_until(next);
-    }
-    sweeping = false;
+  // The sweep: a sender thread at 200 messages a second per fader, through
+  // a socket of its own (the C library's, which any thread may use).
+  const int sweepSocket = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const TSweepFigures sweep = RunFaderSweep(board, [&](int Fader, int Position) {
+    const std::string datagram = FaderMessage(Fader, Position);
+    sendto(sweepSocket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   });
-  QElapsedTimer ticks;
-  ticks.start();
-  qint64 previous = 0, longest = 0;
-  QTimer probe;
-  probe.setTimerType(Qt::PreciseTimer);
-  probe.setInterval(1);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const qint64 now = ticks.nsecsElapsed();
-    if (previous) longest = std::max(longest, now - previous);
-    previous = now;
-  });
-  probe.start();
-  RunUntil([&] { return !sweeping.load(); }, kSweepTime + 5s);
-  sweeper.join();
-  const auto sweepEnd = lastSent;
-  std::array<std::int32_t, 4> wanted{};
-  for (int fader = 0; fader < kSweepFaders; ++fader) wanted[fader] = CoefficientAt(last[fader]);
-  Clock::time_point changed;
-  RunUntil([&] { return board.Gains(changed) == wanted; }, 3s);
-  probe.stop();
-  const bool reached = board.Gains(changed) == wanted;
-  const double seconds = std::chrono::duration<double>(sweepEnd - sweepStart).count();
+  close(sweepSocket);
 
   std::printf("osc_latency_median_ms %.2f\n", Quantile(latencies, 0.5));
   std::printf("osc_latency_p99_ms %.2f\n", Quantile(latencies, 0.99));
@@ -215,9 +178,9 @@ int main(int argc, char** argv) {
   std::printf("osc_feedback16_median_ms %.2f\n", Quantile(feedback, 0.5));
   std::printf("osc_feedback16_p99_ms %.2f\n", Quantile(feedback, 0.99));
   std::printf("osc_feedback16_samples %zu\n", feedback.size());
-  std::printf("osc_sweep_longest_block_ms %.2f\n", static_cast<double>(longest) / 1e6 - 1.0);
-  std::printf("osc_sweep_final_lag_ms %.1f\n", reached ? Ms(changed - sweepEnd) : -1.0);
-  std::printf("osc_sweep_line_bytes_per_s %.0f\n", static_cast<double>(board.Bytes() - bytesBefore) / seconds);
+  std::printf("osc_sweep_longest_block_ms %.2f\n", sweep.LongestBlockMs);
+  std::printf("osc_sweep_final_lag_ms %.1f\n", sweep.FinalLagMs);
+  std::printf("osc_sweep_line_bytes_per_s %.0f\n", sweep.LineBytesPerSecond);
   std::printf("osc_match_60_stars_us %.2f\n", MatchMicroseconds("/" + std::string(60, '*')));
   std::printf("osc_match_256_characters_us %.2f\n", MatchMicroseconds("/" + std::string(255, '*')));
   window.reset();
