@@ -542,7 +542,7 @@ void TBoardWindow::RefreshSummary(const TBoardState& State) {
   QString Frames = QString("%1 command, %2 codec").arg(State.CommandFrames).arg(State.CodecFrames);
   if (State.IgnoredFrames > 0) Frames += QString(", %1 for another device (ignored)").arg(State.IgnoredFrames);
   FFrames->setText(Frames);
-  FErrors->setText(QLocale::system().toString(static_cast<qulonglong>(State.ErrorCount)));
+  FErrors->setText(QString::number(State.ErrorCount));
   // Any error at all shows in red; the style changes only when that does.
   if (FErrorsShownRed != (State.ErrorCount > 0)) {
     FErrorsShownRed = State.ErrorCount > 0;

@@ -31,6 +31,9 @@ constexpr std::uint8_t LineMask = 0xF;
 constexpr std::uint64_t Unknown = ~std::uint64_t{0};  // written as x
 constexpr int StopBit = LineBitsPerByte - 1;
 constexpr std::size_t WriteThreshold = std::size_t{1} << 20;
+// The dump begins with the line idle for a byte's time, so that the first
+// byte's start bit is an edge a reader sees.
+constexpr double LeadInNs = LineByteNs;
 
 struct TSignalSpec {
   const char* Scope;
@@ -120,9 +123,9 @@ TVcdWriter::TVcdWriter(TSink Sink, TTimeOf TimeOf, std::uint64_t FirstOffset, co
 
 TVcdWriter::~TVcdWriter() = default;
 
-std::int64_t TVcdWriter::TimeAt(std::uint64_t Offset) const {
-  return std::llround(FTimeOf(FFirst + Offset));
-}
+double TVcdWriter::Ns(std::uint64_t Offset) const { return FTimeOf(FFirst + Offset) + LeadInNs; }
+
+std::int64_t TVcdWriter::TimeAt(std::uint64_t Offset) const { return std::llround(Ns(Offset)); }
 
 void TVcdWriter::WriteHeader(const std::string& Comment) {
   FText += "$version velquor_board ";
@@ -147,7 +150,7 @@ void TVcdWriter::WriteHeader(const std::string& Comment) {
     FText += " " + Spec.Name + " $end\n";
   }
   FText += "$upscope $end\n$enddefinitions $end\n";
-  FLastTime = TimeAt(0);
+  FLastTime = std::llround(Ns(0) - LeadInNs);
   FText += '#';
   text_format::AppendDecimal(FText, static_cast<std::uint64_t>(std::max<std::int64_t>(FLastTime, 0)));
   FText += "\n$dumpvars\n";
@@ -194,7 +197,7 @@ void TVcdWriter::Emit() {
 void TVcdWriter::AddByteEvents(std::uint64_t Offset, std::uint8_t Byte, std::vector<TEvent>& Events) const {
   // The start bit, the data bits least significant first, the stop bit; a
   // level is written only where it changes.
-  const double Start = FTimeOf(FFirst + Offset);
+  const double Start = Ns(Offset);
   const auto At = [&](int Bit) { return std::llround(Start + Bit * LineBitNs); };
   Events.push_back({At(0), Txd, 0});
   Events.push_back({At(0), ByteValue, Byte});
@@ -220,6 +223,13 @@ bool TVcdWriter::Finish() {
   std::stable_sort(FDecoded.begin(), FDecoded.end(), [](const TEvent& A, const TEvent& B) { return A.Time < B.Time; });
   for (const TEvent& Event : FDecoded) WriteEvent(Event);
   FDecoded.clear();
+  // The dump goes on a byte's time past the last byte, so that a reader
+  // sees that byte's stop bit end.
+  const std::int64_t End = std::max(FLastTime, TimeAt(FPendingOffset)) + std::llround(LineByteNs);
+  FText += '#';
+  text_format::AppendDecimal(FText, static_cast<std::uint64_t>(End));
+  FText += '\n';
+  FLastTime = End;
   Emit();
   return !FFailed;
 }
@@ -248,7 +258,7 @@ void TVcdWriter::OnFrame(std::uint64_t Offset, const std::string&) {
   const TFrameFacts& Facts = FModel.ToldFrame();
   const std::uint64_t Last = Offset + Facts.Length - 1;
   FDecoded.push_back({TimeAt(Offset), FrameSpan, 1});
-  FDecoded.push_back({std::llround(FTimeOf(FFirst + Last) + StopBit * LineBitNs), FrameSpan, 0});
+  FDecoded.push_back({std::llround(Ns(Last) + StopBit * LineBitNs), FrameSpan, 0});
   // What the frame did takes effect once its last byte has come.
   const std::int64_t Done = TimeAt(Last + 1);
   switch (Facts.Kind) {
@@ -293,5 +303,5 @@ void TVcdWriter::OnRegisterWrite(std::uint64_t Offset, int Codec, int Register, 
 void TVcdWriter::OnError(const TBoardError& Error) {
   const std::int64_t Time = TimeAt(Error.Offset);
   FDecoded.push_back({Time, ErrorMark, 1});
-  FDecoded.push_back({std::llround(FTimeOf(FFirst + Error.Offset) + LineBitNs), ErrorMark, 0});
+  FDecoded.push_back({std::llround(Ns(Error.Offset) + LineBitNs), ErrorMark, 0});
 }

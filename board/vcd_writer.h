@@ -9,7 +9,8 @@
 // numbers, "real" signals, since sigrok 0.5 stops reading at a bit vector,
 // and a coefficient's is its 32 bits unsigned). It decodes the bytes with
 // a board model of its own, so it needs nothing but the bytes and their
-// times. Times are in nanoseconds (stream_bytes.h). Plain C++.
+// times. Times are in nanoseconds (stream_bytes.h), the dump beginning one
+// byte's time (an idle line) before the first byte. Plain C++.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,9 @@ private:
   void AddByteEvents(std::uint64_t Offset, std::uint8_t Byte, std::vector<TEvent>& Events) const;
   void WriteEvent(const TEvent& Event);
   void Emit();
+  // When the byte at Offset began, in the dump's time: the stream's time
+  // after the dump's lead-in; TimeAt rounds it to the dump's nanoseconds.
+  double Ns(std::uint64_t Offset) const;
   std::int64_t TimeAt(std::uint64_t Offset) const;
 
   TSink FSink;
