@@ -68,6 +68,13 @@ QString THexView::DumpText() const { return FDump->toPlainText(); }
 
 QString THexView::Caption() const { return FCaption->text(); }
 
+QString THexView::MarkedText() const {
+  const QString Dump = DumpText();
+  QStringList Parts;
+  for (const auto& [Start, End] : FSpans) Parts << Dump.mid(Start, End - Start);
+  return Parts.join(' ').simplified();
+}
+
 void THexView::ShowAround(const TStreamBytes& Bytes, std::uint64_t Offset, std::uint64_t Length) {
   const QLocale Locale = QLocale::system();
   const std::uint64_t Marked = std::max<std::uint64_t>(Length, 1);
@@ -75,6 +82,7 @@ void THexView::ShowAround(const TStreamBytes& Bytes, std::uint64_t Offset, std::
   const std::uint64_t End = Bytes.End();
   FDump->clear();
   FMarked = {0, 0};
+  FSpans.clear();
   const QString Where = Length == 0 ? QString("the byte at offset %1").arg(Locale.toString(static_cast<qulonglong>(Offset)))
                                     : QString("the frame's %1 bytes from offset %2")
                                           .arg(Locale.toString(static_cast<qulonglong>(Length)),
@@ -91,7 +99,8 @@ void THexView::ShowAround(const TStreamBytes& Bytes, std::uint64_t Offset, std::
   const std::string Shown = Bytes.Read(std::max(From, Begin), static_cast<std::size_t>(LinesShown) * BytesPerLine);
   std::string Text;
   int MarkStart = -1, MarkEnd = -1;
-  std::vector<std::pair<int, int>> Spans;  // the marked bytes of each line
+  std::vector<std::pair<int, int>>& Spans = FSpans;
+  Spans.clear();
   for (std::uint64_t Line = From; Line < std::max(From, Begin) + Shown.size(); Line += BytesPerLine) {
     const std::uint64_t LineFirst = std::max(Line, Begin);
     const std::size_t At = static_cast<std::size_t>(LineFirst - std::max(From, Begin));

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 #include "board/stream_bytes.h"
 
@@ -33,9 +34,12 @@ public:
   // The marked bytes' span in the dump's text, for tests: the first
   // character and the character after the last.
   std::pair<int, int> MarkedSpan() const { return FMarked; }
+  // The marked bytes as the dump shows them ("1B 00 F1"), across its lines.
+  QString MarkedText() const;
 
 private:
   QLabel* FCaption;
   QPlainTextEdit* FDump;
   std::pair<int, int> FMarked{0, 0};
+  std::vector<std::pair<int, int>> FSpans;  // the marked bytes of each line
 };
