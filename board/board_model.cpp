@@ -301,8 +301,11 @@ void TBoardModel::OnRegisterWrite(std::uint64_t, int Codec, int Register, int Va
   // As with the coefficients, each register's entry is found once and kept.
   auto& Registers = FState.CodecRegisters[static_cast<std::size_t>(Codec)];
   auto& Entry = FRegisterEntries[static_cast<std::size_t>(Codec)][static_cast<std::size_t>(Register)];
-  if (Entry == Registers.end()) [[unlikely]]
-    Entry = Registers.try_emplace(Register).first;
+  if (Entry == Registers.end()) [[unlikely]] {
+    Entry = Registers.try_emplace(Register, Value).first;
+  } else if (Entry->second != Value) {
+    FState.CodecChangedBits[static_cast<std::size_t>(Codec)][static_cast<std::size_t>(Register)] = Entry->second ^ Value;
+  }
   Entry->second = Value;
   if (!FObserver) return;
   FCodecWrites += " codec ";

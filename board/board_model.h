@@ -56,6 +56,10 @@ struct TBoardState {
   std::map<int, std::int32_t> Coefficients;        // only those written
   std::optional<TProgramImage> Program;            // the latest program load
   std::array<std::map<int, int>, TCodecSampler::CodecCount> CodecRegisters;  // only those written
+  // For each codec and register, the bits that its latest change of value
+  // turned over (0 before a change).
+  static constexpr std::size_t RegisterNumbers = 1u << (TCodecSampler::WordBits - TCodecSampler::RegisterShift);
+  std::array<std::array<int, RegisterNumbers>, TCodecSampler::CodecCount> CodecChangedBits{};
   std::uint64_t CommandFrames = 0;
   std::uint64_t CodecFrames = 0;
   std::uint64_t IgnoredFrames = 0;                 // command frames for another device (in CommandFrames)
@@ -168,7 +172,7 @@ private:
   std::array<std::map<int, std::int32_t>::iterator, KeptCoefficientEntries> FCoefficientEntries;
   // The entries of every register of both codecs in FState.CodecRegisters,
   // once written; a register number has the word's bits above the value.
-  static constexpr std::size_t CodecRegisterCount = 1u << (TCodecSampler::WordBits - TCodecSampler::RegisterShift);
+  static constexpr std::size_t CodecRegisterCount = TBoardState::RegisterNumbers;
   std::array<std::array<std::map<int, int>::iterator, CodecRegisterCount>, TCodecSampler::CodecCount> FRegisterEntries;
   // The writes of the codec frame being applied, for its description; only
   // gathered while there is an observer.

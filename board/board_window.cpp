@@ -219,8 +219,8 @@ void TBoardWindow::Build(const QString& DevicePath) {
   // and a long one is cut at the edge rather than measured again to elide it.
   FErrorList->setUniformItemSizes(true);
   FErrorList->setTextElideMode(Qt::ElideNone);
-  // Room for a dozen errors at least, whatever the screen.
-  FErrorList->setMinimumHeight(12 * (FErrorList->fontMetrics().height() + 2) + 2 * FErrorList->frameWidth());
+  // Room for eight errors at least, whatever the screen (more as it grows).
+  FErrorList->setMinimumHeight(8 * (FErrorList->fontMetrics().height() + 2) + 2 * FErrorList->frameWidth());
   connect(FErrorList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* Item) {
     if (Item && Item->data(Qt::UserRole).isValid()) ShowBytes(Item->data(Qt::UserRole).toULongLong(), 0);
   });
@@ -256,8 +256,8 @@ void TBoardWindow::Build(const QString& DevicePath) {
   auto* Analyser = NewSplitter(Qt::Horizontal, "analyser", Rows);
   Analyser->addWidget(Grouped("Frame log", FLogView, Analyser));
   Analyser->addWidget(FSideTabs);
-  Analyser->setStretchFactor(0, 3);
-  Analyser->setStretchFactor(1, 2);
+  Analyser->setStretchFactor(0, 1);
+  Analyser->setStretchFactor(1, 1);
   auto* Tables = NewSplitter(Qt::Horizontal, "tables", Rows);
   Tables->addWidget(Grouped("Coefficients", FCoefficients, Tables));
   for (int Codec = 0; Codec < TCodecSampler::CodecCount; ++Codec) {
@@ -266,7 +266,12 @@ void TBoardWindow::Build(const QString& DevicePath) {
     FCodecs[Codec]->setAccessibleName(QString("Codec %1 registers").arg(Codec));
     Tables->addWidget(Grouped(QString("Codec %1 registers").arg(Codec), FCodecs[Codec], Tables));
   }
-  Tables->setStretchFactor(0, 2);
+  Tables->setStretchFactor(0, 4);
+  Tables->setStretchFactor(1, 3);
+  Tables->setStretchFactor(2, 3);
+  Rows->setStretchFactor(0, 2);
+  Rows->setStretchFactor(1, 3);
+  Rows->setStretchFactor(2, 2);
   for (QSplitter* Splitter : FSplitters) {
     const QByteArray State = board_settings::SplitterState(Splitter->objectName());
     if (!State.isEmpty()) Splitter->restoreState(State);
@@ -531,7 +536,8 @@ void TBoardWindow::Refresh() {
   RefreshErrors(State);
   FLogView->Refresh();
   for (int Codec = 0; Codec < TCodecSampler::CodecCount; ++Codec)
-    FCodecBits[Codec]->Refresh(State.CodecRegisters[static_cast<std::size_t>(Codec)]);
+    FCodecBits[Codec]->Refresh(State.CodecRegisters[static_cast<std::size_t>(Codec)],
+                               State.CodecChangedBits[static_cast<std::size_t>(Codec)].data());
 }
 
 void TBoardWindow::RefreshSummary(const TBoardState& State) {

@@ -46,17 +46,14 @@ int TCodecBitsView::ChangedBits(int Register) const {
   return Found == FShown.end() ? 0 : Found->second.Changed;
 }
 
-void TCodecBitsView::Reset() {
-  clear();
-  FShown.clear();
-}
-
-void TCodecBitsView::Refresh(const std::map<int, int>& Registers) {
+void TCodecBitsView::Refresh(const std::map<int, int>& Registers, const int* ChangedBits) {
   for (const auto& [Register, Value] : Registers) {
+    const int Changed = ChangedBits[Register];
     auto Found = FShown.find(Register);
     if (Found == FShown.end()) {
       TShown Shown;
       Shown.Value = Value;
+      Shown.Changed = Changed;
       Shown.Item = new QTreeWidgetItem;
       // In the mixer's order of writing, whatever order they came in.
       int Row = 0;
@@ -68,14 +65,15 @@ void TCodecBitsView::Refresh(const std::map<int, int>& Registers) {
       continue;
     }
     TShown& Shown = Found->second;
-    if (Shown.Value == Value) continue;
-    Shown.Changed = Shown.Value ^ Value;
+    if (Shown.Value == Value && Shown.Changed == Changed) continue;
+    Shown.Changed = Changed;
     Shown.Value = Value;
     Fill(Register, Shown);
   }
-  if (columnWidth(NameColumn) < 50) {
+  if (!FSized && topLevelItemCount() > 0) {
     // Widths once the first rows are there, not on every change.
     for (int Column = 0; Column < ColumnCount - 1; ++Column) resizeColumnToContents(Column);
+    FSized = true;
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -141,8 +141,10 @@ QVariant TFrameLogModel::data(const QModelIndex& Index, int Role) const {
 TFrameLogView::TFrameLogView(const TFrameLog& Log, const TStreamBytes& Bytes, QWidget* Parent)
     : QWidget(Parent), FLog(Log), FModel(Log, Bytes, this), FTable(new QTableView(this)),
       FFollow(new QCheckBox("Follow", this)), FDropped(new QLabel(this)) {
-  auto* Filters = new QHBoxLayout;
-  Filters->addWidget(new QLabel("Show:", this));
+  // The filters in two rows, so that the log leaves room beside it.
+  auto* Filters = new QGridLayout;
+  constexpr int FiltersPerRow = 4;
+  Filters->addWidget(new QLabel("Show:", this), 0, 0);
   for (int Kind = 0; Kind < LogKindCount; ++Kind) {
     auto* Box = new QCheckBox(LogKindName(static_cast<TLogKind>(Kind)), this);
     Box->setObjectName(QString("show_%1").arg(QString(LogKindName(static_cast<TLogKind>(Kind))).replace(' ', '_')));
@@ -151,13 +153,13 @@ TFrameLogView::TFrameLogView(const TFrameLog& Log, const TStreamBytes& Bytes, QW
       FModel.SetKindShown(static_cast<TLogKind>(Kind), Shown);
       if (Following()) FTable->scrollToBottom();
     });
-    Filters->addWidget(Box);
+    Filters->addWidget(Box, Kind / FiltersPerRow, 1 + Kind % FiltersPerRow);
   }
-  Filters->addStretch(1);
+  Filters->setColumnStretch(FiltersPerRow + 1, 1);
   FFollow->setObjectName("follow");
   FFollow->setChecked(true);
   FFollow->setToolTip("Keep the newest frame in view; off, the log stays where it is scrolled");
-  Filters->addWidget(FFollow);
+  Filters->addWidget(FFollow, 0, FiltersPerRow + 2);
 
   FTable->setObjectName("frameLog");
   FTable->setAccessibleName("Frame log");
@@ -170,6 +172,9 @@ TFrameLogView::TFrameLogView(const TFrameLog& Log, const TStreamBytes& Bytes, QW
   FTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + 6);
   FTable->horizontalHeader()->setStretchLastSection(true);
+  // Room for ten rows at least.
+  FTable->setMinimumHeight(FTable->horizontalHeader()->sizeHint().height() + 10 * FTable->verticalHeader()->defaultSectionSize() +
+                           2 * FTable->frameWidth());
   // Widths set once for what the columns hold, never measured per row.
   const QFontMetrics Metrics = FTable->fontMetrics();
   FTable->setColumnWidth(TFrameLogModel::TimeColumn, Metrics.horizontalAdvance("00000.000000") + 12);

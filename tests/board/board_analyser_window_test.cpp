@@ -162,10 +162,17 @@ TEST_F(AnalyserTest, TheCodecBitsNameEachFieldAndMarkTheBitsThatChangedLast) {
   EXPECT_TRUE(Field("master mode")->font(0).bold());
   EXPECT_EQ(Field("format")->text(TCodecBitsView::ChangedColumn), "");
   EXPECT_EQ(Bits->ChangedBits(7), 0x040);
+  // Both writes decoded before the window looks (a capture's view): the change is marked all the same.
+  TBoardModel Again;
+  TBoardWindow Later(Again, "capture.bin");
+  Later.Receive(StartUp() + Frame);
+  Later.Refresh();
+  EXPECT_EQ(Later.findChild<TCodecBitsView*>("codec0Bits")->topLevelItem(8)->text(TCodecBitsView::ChangedColumn), "bit 6 changed");
 }
 
 TEST_F(AnalyserTest, TheLogsSizeAndTheSplittersSizesAreKeptForTheNextRun) {
   TBoardModel Model;
+  QList<int> Left;
   {
     TBoardWindow Window(Model, "/dev/pts/77");
     Window.SetLogCapacity(500);
@@ -177,15 +184,14 @@ TEST_F(AnalyserTest, TheLogsSizeAndTheSplittersSizesAreKeptForTheNextRun) {
     Sizes[0] += 40;
     Sizes[1] -= 40;
     Rows->setSizes(Sizes);
+    Left = Rows->sizes();
     Window.close();
   }
   TBoardWindow Again(Model, "/dev/pts/77");
   EXPECT_EQ(Again.Log().Capacity(), 500u);
   Again.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Again));
-  TBoardWindow::staticMetaObject.className();
-  auto* Rows = Again.findChild<QSplitter*>("rowsSplitter");
-  EXPECT_GT(Rows->sizes()[0] - Rows->sizes()[1], 0) << Rows->sizes()[0] << " " << Rows->sizes()[1];
+  EXPECT_EQ(Again.findChild<QSplitter*>("rowsSplitter")->sizes(), Left);
 }
 
 TEST_F(AnalyserTest, TheWindowExportsTheBytesItHoldsAsAValueChangeDump) {
@@ -219,7 +225,7 @@ TEST_F(AnalyserTest, TheLayoutGivesTheErrorsRoomNamesEveryListAndLetsTabLeaveATa
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
   EXPECT_TRUE(Free.contains(Window.frameGeometry()));
   auto* Errors = Window.findChild<QListWidget*>("errorList");
-  EXPECT_GE(Errors->viewport()->height(), 10 * Errors->fontMetrics().height()) << Errors->viewport()->height();
+  EXPECT_GE(Errors->viewport()->height(), 8 * Errors->fontMetrics().height()) << Errors->viewport()->height();
   // The error count in red once there is an error.
   auto* Count = Window.findChild<QLabel*>("errors");
   EXPECT_EQ(Count->text(), "2");
