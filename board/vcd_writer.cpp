@@ -38,7 +38,6 @@ constexpr double LeadInNs = LineByteNs;
 struct TSignalSpec {
   const char* Scope;
   std::string Name;
-  int Width;
 };
 
 // A name a waveform viewer takes: letters, digits and underscores.
@@ -59,27 +58,36 @@ std::string VcdName(std::string_view Words) {
 
 TSignalSpec SpecOf(int Signal) {
   switch (Signal) {
-    case Txd: return {"serial", "TXD", 1};
-    case ByteValue: return {"serial", "byte", 8};
-    case Sclk: return {"codec_lines", "SCLK", 1};
-    case Sdin: return {"codec_lines", "SDIN", 1};
-    case Cs0: return {"codec_lines", "CS0", 1};
-    case Cs1: return {"codec_lines", "CS1", 1};
-    case FrameSpan: return {"decoded", "frame", 1};
-    case ErrorMark: return {"decoded", "error", 1};
-    case Mute: return {"decoded", "mute", 1};
+    case Txd: return {"serial", "TXD"};
+    case ByteValue: return {"serial", "byte"};
+    case Sclk: return {"codec_lines", "SCLK"};
+    case Sdin: return {"codec_lines", "SDIN"};
+    case Cs0: return {"codec_lines", "CS0"};
+    case Cs1: return {"codec_lines", "CS1"};
+    case FrameSpan: return {"decoded", "frame"};
+    case ErrorMark: return {"decoded", "error"};
+    case Mute: return {"decoded", "mute"};
     default: break;
   }
+  // Names built by appending: GCC 12 warns falsely on chains of + here.
+  std::string Name;
   if (Signal < FirstCodecWord) {
     const int Index = Signal - FirstCoefficient;
-    return {"decoded", "coefficient_" + std::to_string(Index) + "_" + VcdName(board_roles::CoefficientRole(Index)), 32};
+    Name.append("coefficient_").append(std::to_string(Index)).append("_").append(VcdName(board_roles::CoefficientRole(Index)));
+    return {"decoded", Name};
   }
-  if (Signal < FirstRegister) return {"decoded", "codec" + std::to_string(Signal - FirstCodecWord) + "_word", 16};
+  if (Signal < FirstRegister) {
+    Name.append("codec").append(std::to_string(Signal - FirstCodecWord)).append("_word");
+    return {"decoded", Name};
+  }
   const int Codec = (Signal - FirstRegister) / RegisterCount;
   const int Register = Registers[(Signal - FirstRegister) % RegisterCount];
-  return {Codec == 0 ? "codec0" : "codec1",
-          "R" + std::to_string(Register) + "_" + VcdName(board_roles::RegisterRole(Register)), 9};
+  Name.append("R").append(std::to_string(Register)).append("_").append(VcdName(board_roles::RegisterRole(Register)));
+  return {Codec == 0 ? "codec0" : "codec1", Name};
 }
+
+// The lines, frame, error and mute are one bit each; the rest are numbers.
+constexpr bool IsBit(int Signal) { return Signal != ByteValue && Signal <= Mute; }
 
 // The signal's short code in the file: printable characters from '!' on.
 void AppendCode(std::string& Text, int Signal) {
@@ -145,7 +153,7 @@ void TVcdWriter::WriteHeader(const std::string& Comment) {
     }
     // A value of several bits is a real (shown as its number), which sigrok
     // 0.5 reads past, where it stops at the first bit vector.
-    FText += Spec.Width == 1 ? "$var wire 1 " : "$var real 64 ";
+    FText += IsBit(Signal) ? "$var wire 1 " : "$var real 64 ";
     AppendCode(FText, Signal);
     FText += " " + Spec.Name + " $end\n";
   }
@@ -176,8 +184,7 @@ void TVcdWriter::WriteEvent(const TEvent& Event) {
     text_format::AppendDecimal(FText, static_cast<std::uint64_t>(Event.Time));
     FText += '\n';
   }
-  const int Width = SpecOf(Event.Signal).Width;
-  if (Width == 1) {
+  if (IsBit(Event.Signal)) {
     FText += Event.Value == Unknown ? 'x' : Event.Value ? '1' : '0';
   } else {
     FText += 'r';
@@ -243,9 +250,14 @@ void TVcdWriter::FlushBefore(std::uint64_t Offset) {
   // of a mark) wait for the bytes they fall among.
   const std::int64_t Horizon = TimeAt(Offset);
   auto Later = std::stable_partition(FDecoded.begin(), FDecoded.end(), [&](const TEvent& Event) { return Event.Time <= Horizon; });
+  // The bytes' events are in time order already; the decoded ones are
+  // sorted apart and merged in, the bytes' first at equal times.
+  const auto Earlier = [](const TEvent& A, const TEvent& B) { return A.Time < B.Time; };
+  std::stable_sort(FDecoded.begin(), Later, Earlier);
+  const std::ptrdiff_t Bytes = static_cast<std::ptrdiff_t>(FBatch.size());
   FBatch.insert(FBatch.end(), FDecoded.begin(), Later);
   FDecoded.erase(FDecoded.begin(), Later);
-  std::stable_sort(FBatch.begin(), FBatch.end(), [](const TEvent& A, const TEvent& B) { return A.Time < B.Time; });
+  std::inplace_merge(FBatch.begin(), FBatch.begin() + Bytes, FBatch.end(), Earlier);
   for (const TEvent& Event : FBatch) {
     WriteEvent(Event);
     if (FText.size() >= WriteThreshold) Emit();
