@@ -1,7 +1,9 @@
 // What the board's window keeps between runs: how many entries the frame log
 // keeps, and the sizes the user gave the window's splitters. In the user's
-// settings ("Velquor/Velquor Virtual Board.conf" under the user's
-// configuration folder). Nothing else of the board is kept. Qt Core.
+// settings ("Velquor/Velquor Virtual Board.ini" under the user's
+// configuration folder). Nothing else of the board is kept. A settings file
+// that is no regular file, or too large, is neither read nor written: the
+// defaults hold then. Qt Core.
 #pragma once
 
 #include <QByteArray>

@@ -1,7 +1,9 @@
 // A Value Change Dump written to a file whole (vcd_writer.h): the file is
 // replaced only once every byte of it was written and committed, and is left
-// as it was when anything fails; the reason names the file. Qt Core
-// (QSaveFile).
+// as it was when anything fails; the reason names the file, in words where
+// platform/checked_file has them ("the disk is full"). A dump can be far
+// larger than memory, so it is written as it is made, in pieces, by the
+// same rules as WriteWholeFile. Qt Core (QSaveFile).
 #pragma once
 
 #include <QSaveFile>
@@ -21,10 +23,12 @@ public:
   bool Commit(QString& Error);
 
 private:
-  QString Failure() const;
+  // "cannot write the waveform FILE: " and the reason for the system's error Code.
+  QString Failure(int Code) const;
 
   QSaveFile FFile;
   std::unique_ptr<TVcdWriter> FWriter;
+  int FWriteError = 0;  // the system's error of the write that failed
 };
 
 // Writes the bytes of Bytes that it holds, from Begin to End, to Path as a
