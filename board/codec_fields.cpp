@@ -1,6 +1,5 @@
 #include "board/codec_fields.h"
 
-#include <cstdio>
 
 #include "board/text_format.h"
 
@@ -49,21 +48,15 @@ std::string BothChannels(int Value) { return Value ? "both channels at once" : "
 std::string Muted(int Value) { return Value ? "muted" : "not muted"; }
 std::string AdcInput(int Value) { return Value ? "microphone" : "line input"; }
 std::string DacSelect(int Value) { return Value ? "DAC to the output" : "DAC off the output"; }
-std::string SidetoneAttenuation(int Value) {
-  static const char* const Steps[] = {"-6 dB", "-9 dB", "-12 dB", "-15 dB"};
-  return Steps[Value & 3];
-}
-std::string Deemphasis(int Value) {
-  static const char* const Modes[] = {"off", "32 kHz", "44.1 kHz", "48 kHz"};
-  return Modes[Value & 3];
-}
-std::string Format(int Value) {
-  static const char* const Formats[] = {"right justified", "left justified", "I2S", "DSP"};
-  return Formats[Value & 3];
-}
-std::string WordLength(int Value) {
-  static const char* const Lengths[] = {"16 bits", "20 bits", "24 bits", "32 bits"};
-  return Lengths[Value & 3];
+// The four settings of a two-bit field, by its value.
+using TFourSettings = const char* const[4];
+constexpr TFourSettings SidetoneSteps = {"-6 dB", "-9 dB", "-12 dB", "-15 dB"};
+constexpr TFourSettings DeemphasisRates = {"off", "32 kHz", "44.1 kHz", "48 kHz"};
+constexpr TFourSettings Formats = {"right justified", "left justified", "I2S", "DSP"};
+constexpr TFourSettings WordLengths = {"16 bits", "20 bits", "24 bits", "32 bits"};
+template <const TFourSettings& Settings>
+std::string OneOf(int Value) {
+  return Settings[Value & 3];
 }
 std::string Master(int Value) { return Value ? "master (drives its clocks)" : "slave"; }
 std::string ClockMode(int Value) { return Value ? "USB" : "normal"; }
@@ -87,16 +80,16 @@ const std::vector<TRegisterSpec>& Registers() {
            {"volume", 6, 0, HeadphoneVolume}}},
       {3, {{"load both channels", 8, 8, BothChannels}, {"zero-cross detection", 7, 7, OnOff},
            {"volume", 6, 0, HeadphoneVolume}}},
-      {4, {{"sidetone attenuation", 7, 6, SidetoneAttenuation}, {"sidetone", 5, 5, OnOff}, {"DAC select", 4, 4, DacSelect},
+      {4, {{"sidetone attenuation", 7, 6, OneOf<SidetoneSteps>}, {"sidetone", 5, 5, OnOff}, {"DAC select", 4, 4, DacSelect},
            {"bypass", 3, 3, OnOff}, {"ADC input", 2, 2, AdcInput}, {"microphone mute", 1, 1, Muted},
            {"microphone boost", 0, 0, OnOff}}},
-      {5, {{"DAC soft mute", 3, 3, OnOff}, {"de-emphasis", 2, 1, Deemphasis},
+      {5, {{"DAC soft mute", 3, 3, OnOff}, {"de-emphasis", 2, 1, OneOf<DeemphasisRates>},
            {"ADC high-pass filter control", 0, 0, SetClear}}},
       {6, {{"power off", 7, 7, PoweredDown}, {"clock output", 6, 6, PoweredDown}, {"oscillator", 5, 5, PoweredDown},
            {"outputs", 4, 4, PoweredDown}, {"DAC", 3, 3, PoweredDown}, {"ADC", 2, 2, PoweredDown},
            {"microphone input", 1, 1, PoweredDown}, {"line input", 0, 0, PoweredDown}}},
       {7, {{"bit clock inverted", 7, 7, SetClear}, {"master mode", 6, 6, Master}, {"left/right swap", 5, 5, SetClear},
-           {"left/right phase", 4, 4, SetClear}, {"word length", 3, 2, WordLength}, {"format", 1, 0, Format}}},
+           {"left/right phase", 4, 4, SetClear}, {"word length", 3, 2, OneOf<WordLengths>}, {"format", 1, 0, OneOf<Formats>}}},
       {8, {{"clock output divided", 7, 7, Divided}, {"clock input divided", 6, 6, Divided},
            {"sample-rate code", 5, 2, Number}, {"base oversampling rate", 1, 1, Oversampling},
            {"clock mode", 0, 0, ClockMode}}},

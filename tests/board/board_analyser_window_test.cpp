@@ -21,11 +21,13 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <fstream>
+#ifdef __linux__
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer's count of the bytes allocated and not freed (its allocator interface).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
+#endif
 #endif
 #include <string>
 
@@ -247,6 +249,7 @@ TEST_F(AnalyserTest, TheLayoutGivesTheErrorsRoomNamesEveryListAndLetsTabLeaveATa
       << Window.findChild<QLabel*>("rates")->text().toStdString();
 }
 
+#ifdef __linux__
 // The bytes the program holds allocated now (not what the allocator keeps
 // for reuse, nor AddressSanitizer's quarantine of freed memory).
 long long LiveHeapBytes() {
@@ -301,6 +304,8 @@ TEST_F(AnalyserTest, AViewOfALargeCaptureStaysInBoundedMemory) {
   EXPECT_FALSE(LogCell(Window, Log.rowCount() - 1, TFrameLogModel::BytesColumn).isEmpty() &&
                Window.Log().Entries().back().Length > 0);
 }
+
+#endif  // __linux__: the allocator's counts
 
 TEST_F(AnalyserTest, ViewTakesQtsOptionsAndRefusesACaptureItCannotRead) {
   const BoardRun Missing = RunBoard({"--view", "/nonexistent/capture.bin", "-style", "fusion", "-platform", "offscreen"});
