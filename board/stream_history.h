@@ -4,6 +4,7 @@
 // Capacity bytes: older ones are forgotten, and Begin() moves on. Plain C++.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,10 @@ public:
   double TimeNs(std::uint64_t Offset) const override { return FTiming.TimeNs(Offset); }
 
 private:
-  std::string FRing;         // Capacity bytes; offset o sits at o % Capacity
+  // Capacity bytes, offset o at o % Capacity; left uninitialised, so that
+  // the system gives it pages only as bytes come.
+  std::unique_ptr<char[]> FRing;
+  std::size_t FCapacity;
   std::uint64_t FEnd = 0;    // bytes appended in all
   std::size_t FKept = 0;     // of them still held, the latest
   TByteTiming FTiming;
