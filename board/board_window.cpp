@@ -227,6 +227,11 @@ void TBoardWindow::Build(const QString& DevicePath) {
 
   FErrorKindTable = NewTable({"Count", "Latest at", "Time", "Error"}, "errorKinds", 3, this);
   FErrorKindTable->setAccessibleName("Errors by kind");
+  connect(FErrorKindTable, &QTableWidget::currentCellChanged, this, [this](int Row) {
+    const std::vector<TErrorKind>& Kinds = FErrorKinds.Kinds();
+    if (Row >= 0 && Row < static_cast<int>(Kinds.size()) && Kinds[static_cast<std::size_t>(Row)].TextKnown)
+      ShowBytes(Kinds[static_cast<std::size_t>(Row)].LatestOffset, 0);
+  });
   auto* Errors = new QWidget(this);
   auto* ErrorLayout = new QVBoxLayout(Errors);
   ErrorLayout->setContentsMargins(0, 0, 0, 0);
@@ -387,12 +392,14 @@ void TBoardWindow::SetLogCapacity(std::size_t Capacity) {
 }
 
 bool TBoardWindow::ExportVcd(const QString& Path, QString& Error) const {
-  const QLocale Locale = QLocale::c();
   const std::string Comment =
       FHistory ? "the bytes the board holds from offset " + std::to_string(FStream.Begin()) + " to " +
                      std::to_string(FStream.End()) + ", timed as they came (each read's bytes at 115200 baud)"
                : "a capture of " + std::to_string(FStream.End()) + " bytes, timed at 115200 baud 8N1 (a capture holds no times)";
-  if (::ExportVcd(FStream, Path, Comment, Error)) return true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);  // a large capture takes a while
+  const bool Exported = ::ExportVcd(FStream, Path, Comment, Error);
+  QApplication::restoreOverrideCursor();
+  if (Exported) return true;
   Error[0] = Error[0].toUpper();
   return false;
 }

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -111,6 +112,11 @@ TEST_F(AnalyserTest, SelectingAnErrorOrAFrameShowsTheBytesAroundItMarked) {
   Errors->setCurrentRow(0);
   auto* Hex = Window.findChild<THexView*>();
   EXPECT_EQ(Hex->Caption().toStdString(), "Marked: the byte at offset " + QLocale::system().toString(static_cast<qulonglong>(Capture.size())).toStdString());
+  EXPECT_EQ(Hex->MarkedText(), "41");
+  // The same from its kind's row, which names the latest of its kind.
+  Window.ShowBytes(0, 4);
+  ASSERT_EQ(Hex->MarkedText(), "1B 88 88 88");
+  Window.findChild<QTableWidget*>("errorKinds")->setCurrentCell(0, 0);
   EXPECT_EQ(Hex->MarkedText(), "41");
   // A frame from the log: the mute frame's eight bytes, marked on one line or two.
   auto* Table = Window.findChild<QTableView*>("frameLog");
