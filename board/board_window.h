@@ -89,6 +89,9 @@ public:
   bool ExportVcd(const QString& Path, QString& Error) const;
   // "Export VCD...": asks for a file and exports.
   void ExportVcdAs();
+  // Keeps the splitters' sizes for later runs (done when the window closes;
+  // the programs call it too when a signal ends them).
+  void SaveSplitters() const;
   // The frame log keeps the newest Capacity entries, from now and in later runs.
   void SetLogCapacity(std::size_t Capacity);
 
@@ -139,7 +142,6 @@ private:
   void Build(const QString& DevicePath);
   // The splitter named Name, its sizes as the user left them last time.
   QSplitter* NewSplitter(Qt::Orientation Orientation, const QString& Name, QWidget* Parent);
-  void SaveSplitters() const;
   QLabel* AddSummaryRow(class QFormLayout* Form, const QString& Caption, const QString& Name);
   void RefreshSummary(const TBoardState& State);
   void RefreshCoefficients(const TBoardState& State);

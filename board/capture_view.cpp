@@ -62,6 +62,8 @@ int RunCaptureView(int argc, char** argv, const TBoardOptions& Options) {
   TBoardModel Model;
   TBoardWindow Window(Model, QString::fromStdString(platform::LegibleDevicePath(Options.ViewPath)), &Capture);
   TCaptureFeeder Feeder(Capture, Model, Window);
+  // A stop by a signal ends the loop without closing the window.
+  QObject::connect(&App, &QCoreApplication::aboutToQuit, &Window, [&Window] { Window.SaveSplitters(); });
   Window.show();
   Feeder.Start();
   return App.exec() == 0 ? BoardExitClean : BoardExitHadErrors;

@@ -163,6 +163,8 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   QObject::connect(&HeldOpenTimer, &QTimer::timeout, &Window, ShowHeldOpen);
   HeldOpenTimer.start(TBoardWindow::RateSampleMs);
 
+  // A stop by a signal ends the loop without closing the window.
+  QObject::connect(&App, &QCoreApplication::aboutToQuit, &Window, [&Window] { Window.SaveSplitters(); });
   Window.show();
   const int Loop = App.exec();
   Trace.Flush();
