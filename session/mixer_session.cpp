@@ -60,14 +60,14 @@ bool TMixerSession::Open(int PortNumber, QString& Error) {
   return false;
 }
 
-void TMixerSession::SendProgramAndCodecs() {
+void TMixerSession::SendCodecsAndProgram() {
   FProcessor->SetAddress(mixer::kProcessorAddress);
   FProcessor->InitCodecs();
   mixer::LoadMixerProgram(*FProcessor);
 }
 
 void TMixerSession::RunStartup() {
-  SendProgramAndCodecs();
+  SendCodecsAndProgram();
   for (TMixerOutput output : kMixerOutputs) SendRound(FaderStep(kSessionItself, output, kStartupPosition));
   TMixerStep last;
   last.State = FState;
@@ -76,7 +76,7 @@ void TMixerSession::RunStartup() {
 
 bool TMixerSession::Reconnect(int PortNumber, QString& Error) {
   if (!Open(PortNumber, Error)) return false;
-  SendProgramAndCodecs();
+  SendCodecsAndProgram();
   TMixerStep round;
   round.State = FState;
   SendRound(round);
