@@ -22,7 +22,6 @@ namespace {
 const char* const kNotRegular = "it is not a regular file";
 
 #ifndef Q_OS_WIN
-// The C library's reason for Code (Windows gets QFile's own).
 QString SystemWords(int Code) { return QString::fromLocal8Bit(std::strerror(Code)); }
 #endif
 
