@@ -3,10 +3,20 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include "tests/midi/board_peer.h"
+
 namespace velquor::test {
 
 namespace {
 constexpr int kStartMs = 10000;
+}
+
+bool BoardHolds(BoardPeer& Board, int Index, std::int32_t Value, int TimeoutMs) {
+  return QTest::qWaitFor([&] {
+    const auto& coefficients = Board.State().Coefficients;
+    const auto it = coefficients.find(Index);
+    return it != coefficients.end() && it->second == Value;
+  }, TimeoutMs);
 }
 
 std::uint16_t FreeUdpPort() {

@@ -13,7 +13,13 @@
 
 namespace velquor::test {
 
+class BoardPeer;
+
 constexpr int kOscPeerWaitMs = 10000;
+
+// Pumps events until the board holds Value in coefficient Index (true) or
+// the wait ends.
+bool BoardHolds(BoardPeer& Board, int Index, std::int32_t Value, int TimeoutMs = kOscPeerWaitMs);
 
 // A UDP port of 127.0.0.1 that was free a moment ago.
 std::uint16_t FreeUdpPort();

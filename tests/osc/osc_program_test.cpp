@@ -36,13 +36,7 @@ protected:
     if (!FMixer.waitForFinished(kWaitMs)) FMixer.kill();
     return FMixer.exitStatus() == QProcess::NormalExit ? FMixer.exitCode() : -1;
   }
-  bool BoardHas(int Index, std::int32_t Value) {
-    return QTest::qWaitFor([&] {
-      const auto& c = FPeer.State().Coefficients;
-      const auto it = c.find(Index);
-      return it != c.end() && it->second == Value;
-    }, kWaitMs);
-  }
+  bool BoardHas(int Index, std::int32_t Value) { return BoardHolds(FPeer, Index, Value, kWaitMs); }
 
   PseudoTerminal FLine;
   BoardPeer FPeer{FLine.MasterFd()};

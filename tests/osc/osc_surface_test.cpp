@@ -55,13 +55,7 @@ protected:
   }
   void TearDown() override { ComClose(); }
 
-  bool BoardHas(int Index, std::int32_t Value) {
-    return QTest::qWaitFor([&] {
-      const auto& c = FPeer.State().Coefficients;
-      const auto it = c.find(Index);
-      return it != c.end() && it->second == Value;
-    }, kWaitMs);
-  }
+  bool BoardHas(int Index, std::int32_t Value) { return BoardHolds(FPeer, Index, Value, kWaitMs); }
   bool BoardMuted(bool Muted) {
     return QTest::qWaitFor([&] { return FPeer.State().Muted == Muted; }, kWaitMs);
   }
