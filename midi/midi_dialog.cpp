@@ -46,6 +46,8 @@ TfrmMidi::TfrmMidi(const TMidiSetup& Current, const QString& Status, QWidget* Pa
   if (current >= 0) cbApi->setCurrentIndex(current);
   cbInput = new QComboBox(this);
   cbInput->setObjectName("cbInput");
+  cbSecondInput = new QComboBox(this);
+  cbSecondInput->setObjectName("cbSecondInput");
   cbOutput = new QComboBox(this);
   cbOutput->setObjectName("cbOutput");
   cbMode = new QComboBox(this);
@@ -63,6 +65,7 @@ TfrmMidi::TfrmMidi(const TMidiSetup& Current, const QString& Status, QWidget* Pa
   auto* form = new QFormLayout;
   form->addRow("API:", cbApi);
   form->addRow("Input:", cbInput);
+  form->addRow("Second input:", cbSecondInput);
   form->addRow("Output:", cbOutput);
   form->addRow("Mode:", cbMode);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -103,6 +106,7 @@ TfrmMidi::TfrmMidi(const TMidiSetup& Current, const QString& Status, QWidget* Pa
 void TfrmMidi::ListPorts() {
   if (cbApi->count() == 0) {
     Fill(cbInput, {}, {});
+    Fill(cbSecondInput, {}, {});
     Fill(cbOutput, {}, {});
     const std::string reason = MidiUnavailableReason();
     lbPorts->setText(reason.empty() ? QStringLiteral("No MIDI ports: this build of the mixer has no MIDI.")
@@ -113,6 +117,7 @@ void TfrmMidi::ListPorts() {
   const TMidiPortNames ports = ListMidiPorts(api);
   const bool same = api == FCurrent.Api;
   Fill(cbInput, ports.Inputs, same ? FCurrent.Input : std::string());
+  Fill(cbSecondInput, ports.Inputs, same && !FCurrent.MoreInputs.empty() ? FCurrent.MoreInputs.front() : std::string());
   Fill(cbOutput, ports.Outputs, same ? FCurrent.Output : std::string());
   if (ports.Inputs.empty() && ports.Outputs.empty()) {
     lbPorts->setText(QStringLiteral("No MIDI ports through %1%2.")
@@ -127,6 +132,9 @@ TMidiSetup TfrmMidi::GetSelection() const {
   TMidiSetup setup = FCurrent;
   if (cbApi->count() > 0) setup.Api = static_cast<TMidiApi>(cbApi->currentData().toInt());
   setup.Input = Chosen(cbInput);
+  setup.MoreInputs.clear();
+  if (const std::string second = Chosen(cbSecondInput); !second.empty() && second != setup.Input)
+    setup.MoreInputs.push_back(second);
   setup.Output = Chosen(cbOutput);
   setup.Mode = static_cast<TMidiMode>(cbMode->currentData().toInt());
   for (int index = 0; index < kMixerControlCount; ++index)

@@ -1,4 +1,4 @@
-// The "MIDI" dialog: which API, which input and output port (the ports are
+// The "MIDI" dialog: which API, which input (and a second one) and output port (the ports are
 // listed afresh when it opens and when the API changes), and how the input
 // is read ("Mackie Control" or "Learned controls"), and for each learned
 // control whether it is sent its target's state (feedback). It hands back a plain
@@ -34,6 +34,7 @@ private:
   TMidiSetup FCurrent;
   QComboBox* cbApi = nullptr;
   QComboBox* cbInput = nullptr;
+  QComboBox* cbSecondInput = nullptr;  // read alike (a pad beside a fader box)
   QComboBox* cbOutput = nullptr;
   QComboBox* cbMode = nullptr;
   QLabel* lbPorts = nullptr;

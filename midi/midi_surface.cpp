@@ -68,9 +68,18 @@ bool TMidiSurface::Connect(const TMidiSetup& Setup, QString& Error) {
   QString inError;
   QString outError;
   JackReady();
-  const bool inOk = FSetup.Input.empty() || OpenInput(&inError);
+  bool inOk = true;
+  std::vector<std::string> names{FSetup.Input};
+  names.insert(names.end(), FSetup.MoreInputs.begin(), FSetup.MoreInputs.end());
+  for (const std::string& name : names)
+    if (!name.empty()) FInputs.push_back(TInput{name});
+  for (TInput& input : FInputs) {
+    QString error;
+    input.Lost = !OpenInput(input, &error);
+    if (input.Lost) inError += (inError.isEmpty() ? "" : "\n") + error;
+    inOk = inOk && !input.Lost;
+  }
   const bool outOk = FSetup.Output.empty() || OpenOutput(&outError);
-  FInLost = !inOk;
   FOutLost = !outOk;
   Error = inError;
   if (!outError.isEmpty()) Error += (Error.isEmpty() ? "" : "\n") + outError;
@@ -82,13 +91,14 @@ bool TMidiSurface::Connect(const TMidiSetup& Setup, QString& Error) {
 void TMidiSurface::Disconnect() {
   SayGoodbye();
   FWatchTimer.stop();
-  FIn.Close();
+  FInputs.clear();
   FOut.Close();
   FJackWatch.Stop();
   FInbox->TakeAll();
   FSetup.Input.clear();
   FSetup.Output.clear();
-  FInLost = FOutLost = false;
+  FSetup.MoreInputs.clear();
+  FOutLost = false;
   FTouch.Clear();
   FShown.ForgetAll();
   FScribble.Forget();
@@ -96,14 +106,22 @@ void TMidiSurface::Disconnect() {
   CancelLearn();
 }
 
-QString TMidiSurface::InputName() const { return QString::fromStdString(FIn.PortName()); }
+QString TMidiSurface::InputName() const {
+  return FInputs.empty() ? QString() : QString::fromStdString(FInputs.front().Port->PortName());
+}
+
+QStringList TMidiSurface::InputNames() const {
+  QStringList names;
+  for (const TInput& input : FInputs) names << QString::fromStdString(input.Port->PortName());
+  return names;
+}
 QString TMidiSurface::OutputName() const { return QString::fromStdString(FOut.PortName()); }
 
-bool TMidiSurface::OpenInput(QString* Error) {
+bool TMidiSurface::OpenInput(TInput& Input, QString* Error) {
   std::weak_ptr<TMidiInbox> inbox = FInbox;
   std::string error;
-  const bool ok = FIn.Open(
-      FSetup.Api, FSetup.Input,
+  const bool ok = Input.Port->Open(
+      FSetup.Api, Input.Fragment,
       [inbox](const unsigned char* Data, std::size_t Size) {
         if (auto box = inbox.lock()) box->Post(Data, Size);
       },
@@ -111,7 +129,7 @@ bool TMidiSurface::OpenInput(QString* Error) {
   // The watch tries again every second and needs no words.
   if (!ok && Error) {
     const TMidiPortNames ports = ListMidiPorts(FSetup.Api);
-    *Error = OpenError("input", FSetup.Input, ports.Inputs, ports.Error.empty(), error);
+    *Error = OpenError("input", Input.Fragment, ports.Inputs, ports.Error.empty(), error);
   }
   return ok;
 }
@@ -374,15 +392,16 @@ std::optional<TLearnedControl> TMidiSurface::LearnedFor(TMixerControl Control) c
 std::uint64_t TMidiSurface::DroppedMessages() const { return FInbox->Dropped(); }
 
 void TMidiSurface::Watch() {
-  const bool inGone = !FSetup.Input.empty() && !FInLost && !FIn.StillThere();
+  QString message;
+  for (TInput& input : FInputs) {
+    if (input.Lost || input.Port->StillThere()) continue;
+    message += (message.isEmpty() ? "" : " ") +
+               QStringLiteral("The MIDI input port %1 went away.").arg(Quoted(input.Port->PortName()));
+    input.Port->Close();
+    input.Lost = true;
+  }
   const bool outGone = !FSetup.Output.empty() && !FOutLost && !FOut.StillThere();
-  if (inGone || outGone) {
-    QString message;
-    if (inGone) {
-      message = QStringLiteral("The MIDI input port %1 went away.").arg(Quoted(FIn.PortName()));
-      FIn.Close();
-      FInLost = true;
-    }
+  if (!message.isEmpty() || outGone) {
     if (outGone) {
       message += (message.isEmpty() ? "" : " ") +
                  QStringLiteral("The MIDI output port %1 went away.").arg(Quoted(FOut.PortName()));
@@ -397,9 +416,11 @@ void TMidiSurface::Watch() {
   // Without a JACK server no port can be had (and trying would make clients).
   if (FSetup.Api == TMidiApi::Jack && !JackReady()) return;
   QString retaken;
-  if (FInLost && OpenInput(nullptr)) {
-    FInLost = false;
-    retaken = QStringLiteral("The MIDI input port %1 is back and taken again.").arg(Quoted(FIn.PortName()));
+  for (TInput& input : FInputs) {
+    if (!input.Lost || !OpenInput(input, nullptr)) continue;
+    input.Lost = false;
+    retaken += (retaken.isEmpty() ? "" : " ") +
+               QStringLiteral("The MIDI input port %1 is back and taken again.").arg(Quoted(input.Port->PortName()));
   }
   if (FOutLost && OpenOutput(nullptr)) {
     FOutLost = false;
@@ -421,10 +442,12 @@ void TMidiSurface::JackServerGone() {
   // Let go of every JACK client now, while no server runs.
   FJackWatch.Stop();
   if (FSetup.Api != TMidiApi::Jack) return;
-  const bool hadPorts = FIn.IsOpen() || FOut.IsOpen();
-  if (FIn.IsOpen()) {
-    FIn.Close();
-    FInLost = true;
+  bool hadPorts = FOut.IsOpen();
+  for (TInput& input : FInputs) {
+    if (!input.Port->IsOpen()) continue;
+    hadPorts = true;
+    input.Port->Close();
+    input.Lost = true;
   }
   if (FOut.IsOpen()) {
     FOut.Close();

@@ -34,12 +34,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "midi/fader_touch.h"
 #include "midi/jack_watch.h"
@@ -73,7 +75,9 @@ public:
   bool Connect(const TMidiSetup& Setup, QString& Error);
   void Disconnect();
   const TMidiSetup& Setup() const { return FSetup; }
+  // The first input's port name (empty while not taken); every input's.
   QString InputName() const;
+  QStringList InputNames() const;
   QString OutputName() const;
 
   // The next control moved or pressed on the input is taught to Control,
@@ -133,7 +137,8 @@ private:
   // With JACK: the watch on its server runs (started when it can be).
   bool JackReady();
   // Error (when asked for) in words a user can act on.
-  bool OpenInput(QString* Error);
+  struct TInput;
+  bool OpenInput(TInput& Input, QString* Error);
   bool OpenOutput(QString* Error);
   // The device is sent the whole mixer (at connect, when taken again, when
   // a Mackie Control surface comes online); Greet asks a Mackie Control
@@ -149,9 +154,15 @@ private:
   TSurfaceId FSurface;
   TMidiSetup FSetup;
   std::shared_ptr<TMidiInbox> FInbox;
-  TMidiInPort FIn;
+  // Every input (Setup's Input, then its MoreInputs), each lost and taken
+  // again on its own; all of them post to the one inbox.
+  struct TInput {
+    std::string Fragment;
+    std::unique_ptr<TMidiInPort> Port = std::make_unique<TMidiInPort>();
+    bool Lost = false;  // told once; the watch takes it again
+  };
+  std::vector<TInput> FInputs;
   TMidiOutPort FOut;
-  bool FInLost = false;   // told once; the watch takes it again
   bool FOutLost = false;
   TFaderTouch FTouch;
   TShownState FShown;

@@ -613,6 +613,43 @@ TEST_F(MidiJackTest, LearnedControlsAreSentTheirTargetsStateUnlessTheirFeedbackI
   EXPECT_EQ(got, ControlChangeBytes(3, 7, 105) + NoteOnBytes(10, 40, 127)) << "each value once, nothing for the control without feedback";
 }
 
+TEST_F(MidiJackTest, TwoInputsAtOnceOneLostAndRetakenWhileTheOtherKeepsWorking) {
+  FaderBox pad;
+  TMidiSetup setup;
+  setup.Api = TMidiApi::Jack;
+  setup.Input = Box().FadersPort();
+  setup.MoreInputs = {pad.FadersPort()};
+  setup.Mode = TMidiMode::Mackie;
+  QString error;
+  ASSERT_TRUE(FWindow->Midi().Connect(setup, error)) << error.toStdString();
+  EXPECT_EQ(FWindow->Midi().InputNames(),
+            (QStringList{QString::fromStdString(Box().FadersPort()), QString::fromStdString(pad.FadersPort())}));
+  // Each moves the board (sent until the connection has taken effect).
+  const auto moves = [&](FaderBox& box, int channel, int position, int index) {
+    return QTest::qWaitFor([&] {
+      box.Send(Bend(channel, position));
+      return QTest::qWaitFor([&] {
+        const auto& c = FPeer.State().Coefficients;
+        return c.count(index) && c.at(index) == CoefficientAt(position);
+      }, 200);
+    }, kWaitMs);
+  };
+  EXPECT_TRUE(moves(Box(), 1, 500, 0));
+  EXPECT_TRUE(moves(pad, 2, 400, 1));
+  // The pad goes away: told, and the box goes on.
+  pad.CloseFaders();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MidiNotice(*FWindow).find("went away") != std::string::npos; }, kWaitMs));
+  EXPECT_NE(MidiNotice(*FWindow).find(pad.FadersPort()), std::string::npos) << MidiNotice(*FWindow);
+  EXPECT_EQ(MidiNotice(*FWindow).find(Box().FadersPort()), std::string::npos) << MidiNotice(*FWindow);
+  EXPECT_TRUE(moves(Box(), 1, 300, 0));
+  // It comes back: taken again on its own, and both work.
+  pad.OpenFaders();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MidiNotice(*FWindow).find("is back") != std::string::npos; }, kWaitMs))
+      << MidiNotice(*FWindow);
+  EXPECT_TRUE(moves(pad, 2, 600, 1));
+  EXPECT_TRUE(moves(Box(), 1, 700, 0));
+}
+
 // Starts or stops the JACK server Name (state in State) as the run's fixture does.
 bool JackServerScript(const char* action, const std::string& name, const char* state) {
   const std::string command =

@@ -53,9 +53,10 @@ TMidiSetup Sample() {
   setup.Api = TMidiApi::Jack;
   setup.Input = "X-Touch";
   setup.Output = "X-Touch Out";
+  setup.MoreInputs = {"Pad, with a comma", "X-Touch Ext"};
   setup.Mode = TMidiMode::Learned;
   setup.Learned[static_cast<int>(TMixerControl::Sum)] = TLearnedControl{TLearnedKind::ControlChange14, 2, 7};
-  setup.Learned[static_cast<int>(TMixerControl::Mute)] = TLearnedControl{TLearnedKind::Note, 1, 60};
+  setup.Learned[static_cast<int>(TMixerControl::Mute)] = TLearnedControl{TLearnedKind::Note, 1, 60, false};
   return setup;
 }
 
