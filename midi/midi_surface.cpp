@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 
 #include "midi/mackie_map.h"
@@ -61,8 +62,16 @@ TMidiSurface::~TMidiSurface() {
   Disconnect();
 }
 
-bool TMidiSurface::Connect(const TMidiSetup& Setup, QString& Error) {
-  Disconnect();
+bool TMidiSurface::Connect(const TMidiSetup& Wanted, QString& Error) {
+  const TMidiSetup Setup = Wanted;  // Wanted may be Setup(), which Release clears
+  // A port that the new set-up names again stays open: the connections a
+  // user made to it by hand stay with it.
+  const bool sameApi = Setup.Api == FSetup.Api;
+  std::vector<TInput> kept = sameApi ? std::move(FInputs) : std::vector<TInput>();
+  FInputs.clear();
+  const bool keepOutput =
+      sameApi && Setup.Mode == FSetup.Mode && Setup.Output == FSetup.Output && FOut.IsOpen() && !FOutLost;
+  Release(keepOutput);
   FSetup = Setup;
   ResetReaders();
   QString inError;
@@ -71,15 +80,25 @@ bool TMidiSurface::Connect(const TMidiSetup& Setup, QString& Error) {
   bool inOk = true;
   std::vector<std::string> names{FSetup.Input};
   names.insert(names.end(), FSetup.MoreInputs.begin(), FSetup.MoreInputs.end());
-  for (const std::string& name : names)
-    if (!name.empty()) FInputs.push_back(TInput{name});
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    const auto open = std::find_if(kept.begin(), kept.end(), [&](const TInput& Input) {
+      return Input.Fragment == name && Input.Port->IsOpen();
+    });
+    if (open != kept.end())
+      FInputs.push_back(std::move(*open));
+    else
+      FInputs.push_back(TInput{name});
+  }
+  kept.clear();
   for (TInput& input : FInputs) {
+    if (input.Port->IsOpen()) continue;
     QString error;
     input.Lost = !OpenInput(input, &error);
     if (input.Lost) inError += (inError.isEmpty() ? "" : "\n") + error;
     inOk = inOk && !input.Lost;
   }
-  const bool outOk = FSetup.Output.empty() || OpenOutput(&outError);
+  const bool outOk = FSetup.Output.empty() || FOut.IsOpen() || OpenOutput(&outError);
   FOutLost = !outOk;
   Error = inError;
   if (!outError.isEmpty()) Error += (Error.isEmpty() ? "" : "\n") + outError;
@@ -88,17 +107,21 @@ bool TMidiSurface::Connect(const TMidiSetup& Setup, QString& Error) {
   return inOk && outOk;
 }
 
-void TMidiSurface::Disconnect() {
-  SayGoodbye();
+void TMidiSurface::Disconnect() { Release(false); }
+
+void TMidiSurface::Release(bool KeepOutput) {
+  if (!KeepOutput) {
+    SayGoodbye();
+    FOut.Close();
+    FOutLost = false;
+  }
   FWatchTimer.stop();
   FInputs.clear();
-  FOut.Close();
   FJackWatch.Stop();
   FInbox->TakeAll();
   FSetup.Input.clear();
   FSetup.Output.clear();
   FSetup.MoreInputs.clear();
-  FOutLost = false;
   FTouch.Clear();
   FShown.ForgetAll();
   FScribble.Forget();

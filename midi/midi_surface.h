@@ -69,7 +69,8 @@ public:
   ~TMidiSurface() override;
 
   // Takes the ports of Setup (empty names: none) and shows the surface the
-  // mixer. False with Error (in words, naming the port) when a port named
+  // mixer. Ports of the same API that Setup names again stay open, and with
+  // them the connections a user made to them by hand. False with Error (in words, naming the port) when a port named
   // could not be taken; the other one is taken all the same, and the watch
   // takes the missing one when it appears.
   bool Connect(const TMidiSetup& Setup, QString& Error);
@@ -110,6 +111,9 @@ signals:
   void RebindAsked(TMixerControl Control, const TLearnedControl& Learned, TMixerControl Other);
 
 private:
+  // Lets go of the ports (but the output, with KeepOutput) and forgets what
+  // the device showed.
+  void Release(bool KeepOutput);
   void Drain();
   void Read(const std::string& Bytes);
   // A system exclusive message of a Mackie Control surface: its handshake.

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMenu>
+#include <QProcess>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -648,6 +649,43 @@ TEST_F(MidiJackTest, TwoInputsAtOnceOneLostAndRetakenWhileTheOtherKeepsWorking) 
       << MidiNotice(*FWindow);
   EXPECT_TRUE(moves(pad, 2, 600, 1));
   EXPECT_TRUE(moves(Box(), 1, 700, 0));
+}
+
+// Runs a JACK tool of the run's server; its standard output.
+std::string JackTool(const QString& program, const QStringList& arguments) {
+  QProcess tool;
+  tool.start(program, arguments);
+  if (!tool.waitForFinished(kWaitMs)) return {};
+  return tool.readAllStandardOutput().toStdString();
+}
+
+TEST_F(MidiJackTest, AConnectionMadeByHandToOurInputSurvivesTheSameSetUpTakenAgain) {
+  Start(TMidiMode::Mackie);
+  // Our input port, as JACK lists it among the box's connections.
+  const std::string listing = JackTool("jack_lsp", {"-c", QString::fromStdString(Box().FadersPort())});
+  const std::size_t indent = listing.find("\n   ");
+  ASSERT_NE(indent, std::string::npos) << listing;
+  const std::string ours = listing.substr(indent + 4, listing.find('\n', indent + 4) - indent - 4);
+  // Another program's port connected to it by hand.
+  FaderBox other;
+  JackTool("jack_connect", {QString::fromStdString(other.FadersPort()), QString::fromStdString(ours)});
+  const auto reaches = [&](int position) {
+    return QTest::qWaitFor([&] {
+      other.Send(Bend(3, position));
+      return QTest::qWaitFor([&] {
+        const auto& c = FPeer.State().Coefficients;
+        return c.count(2) && c.at(2) == CoefficientAt(position);
+      }, 200);
+    }, kWaitMs);
+  };
+  ASSERT_TRUE(reaches(500)) << "the connection by hand to " << ours << " did not take";
+  QTest::qWait(50);
+  Box().Take();
+  // The dialog's OK with the same ports: they stay open, and so does the connection.
+  QString error;
+  ASSERT_TRUE(FWindow->Midi().Connect(FWindow->Midi().Setup(), error)) << error.toStdString();
+  EXPECT_EQ(BoxReceives(kShownAtConnect).size(), kShownAtConnect) << "the surface is shown the mixer again";
+  EXPECT_TRUE(reaches(600));
 }
 
 // Starts or stops the JACK server Name (state in State) as the run's fixture does.
