@@ -154,7 +154,7 @@ QWidget* Grouped(const QString& Title, QWidget* Content, QWidget* Parent) {
 }  // namespace
 
 TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidget* Parent)
-    : QWidget(Parent), FModel(Model), FClock(&SteadyMs), FRefreshTimer(new QTimer(this)) {
+    : QWidget(Parent), FModel(Model), FClock(&SteadyMs), FRateTimer(new QTimer(this)), FRefreshTimer(new QTimer(this)) {
   static const bool AccessibleAsWindow = [] {
     QAccessible::installFactory(&BoardWindowFactory);
     return true;
@@ -248,9 +248,9 @@ TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidge
   Layout->addLayout(Buttons);
   Layout->addWidget(FScroll, 1);
 
-  auto* RateTimer = new QTimer(this);
-  connect(RateTimer, &QTimer::timeout, this, &TBoardWindow::SampleRate);
-  RateTimer->start(RateSampleMs);
+  FRateTimer->setInterval(RateSampleMs);
+  connect(FRateTimer, &QTimer::timeout, this, &TBoardWindow::SampleRate);
+  FRateTimer->start();
   resize(OpeningSize());
   if (const QScreen* Screen = screen()) {
     // Centred in the free area; the frame is the window manager's.
@@ -318,7 +318,7 @@ void TBoardWindow::Clear() {
   FModel.ClearCounts();
   FErrorKinds.Clear();
   RefreshErrorKinds();
-  FRate.Reset();
+  ResumeRates(0, FBytes);
   ResetErrorList();
   const bool WasPaused = FPaused;
   FPaused = false;
@@ -354,15 +354,33 @@ void TBoardWindow::SaveStateJsonAs() {
   SaveAs("Save state as JSON", "board.json", "JSON (*.json);;All files (*)", &TBoardWindow::SaveStateJson);
 }
 
+void TBoardWindow::CountBytes(std::uint64_t Bytes) {
+  if (!FRateTimer->isActive()) ResumeRates(FQuietFrames, FBytes);
+  FBytes += Bytes;
+}
+
+void TBoardWindow::ResumeRates(std::uint64_t Frames, std::uint64_t Bytes) {
+  FRate.Reset();
+  FRate.Sample(FClock(), Frames, Bytes);
+  FRateTimer->start();
+}
+
 void TBoardWindow::SampleRate() {
   const TBoardState& State = FModel.State();
-  FRate.Sample(FClock(), State.CommandFrames + State.CodecFrames, FBytes);
+  const std::uint64_t Frames = State.CommandFrames + State.CodecFrames;
+  FRate.Sample(FClock(), Frames, FBytes);
   if (FPaused) return;
   const QLocale Locale = QLocale::system();
   FRates->setText(QString("%1 frames/s, %2 bytes/s, %3 % of 11,520 bytes/s")
                       .arg(Locale.toString(FRate.FramesPerSecond(), 'f', 0),
                            Locale.toString(FRate.BytesPerSecond(), 'f', 0),
                            Locale.toString(FRate.LineUsePercent(), 'f', 1)));
+  // Nothing came for a second and the window says so: the next bytes start
+  // the sampling again.
+  if (FRate.BytesPerSecond() == 0.0 && FRate.FramesPerSecond() == 0.0) {
+    FQuietFrames = Frames;
+    FRateTimer->stop();
+  }
 }
 
 QLabel* TBoardWindow::AddSummaryRow(QFormLayout* Form, const QString& Caption, const QString& Name) {

@@ -118,6 +118,8 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
     Window.CountBytes(static_cast<std::uint64_t>(Bytes.size()));
     if (Options.Trace) Trace.Flush();
     Window.ScheduleRefresh();
+    // A sender holds the device, however late after its open it said so.
+    Host.LookAtHolder();
   });
   QObject::connect(&Host.Line(), &TFdChannel::Closed, &Window, [](const QString& Reason) {
     SayError("the mixer's pseudo-terminal failed: " + Reason);
@@ -158,12 +160,9 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
     LineStatusTimer.start(LineStatusIntervalMs);
   }
 
-  // Whether a mixer has the device open, looked at as often as the rates.
-  QTimer HeldOpenTimer;
-  const auto ShowHeldOpen = [&] { Window.ShowHeldOpen(Host.HeldOpen()); };
-  ShowHeldOpen();
-  QObject::connect(&HeldOpenTimer, &QTimer::timeout, &Window, ShowHeldOpen);
-  HeldOpenTimer.start(TBoardWindow::RateSampleMs);
+  // Whether a mixer has the device open, told when a program opens or closes it.
+  Window.ShowHeldOpen(Host.HeldOpen());
+  QObject::connect(&Host, &TPtyHost::HeldOpenChanged, &Window, [&] { Window.ShowHeldOpen(Host.HeldOpen()); });
 
   Window.show();
   const int Loop = App.exec();
