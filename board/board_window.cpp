@@ -33,6 +33,7 @@
 #include "board/board_roles.h"
 #include "board/board_scene.h"
 #include "board/board_state_json.h"
+#include "board/table_rows.h"
 #include "platform/device_name.h"
 #include "velquor_version.h"
 
@@ -73,47 +74,6 @@ QTableWidget* NewTable(const QStringList& Headings, const QString& Name, int Vis
   Table->setMinimumHeight(Table->horizontalHeader()->sizeHint().height() + VisibleRows * RowHeight +
                           2 * Table->frameWidth() + RowPadding + Table->horizontalScrollBar()->sizeHint().height());
   return Table;
-}
-
-// Fills the row's cells; true when a cell that had a text got another one
-// (a first fill is no change).
-bool SetRow(QTableWidget* Table, int Row, const QStringList& Cells) {
-  bool Changed = false;
-  for (int Column = 0; Column < Cells.size(); ++Column) {
-    QTableWidgetItem* Item = Table->item(Row, Column);
-    if (!Item) {
-      Item = new QTableWidgetItem;
-      Table->setItem(Row, Column, Item);
-    }
-    if (Item->text() != Cells[Column]) {
-      Changed = Changed || !Item->text().isEmpty();
-      Item->setText(Cells[Column]);
-    }
-  }
-  return Changed;
-}
-
-// The table's marked row: the one whose value changed last, in bold. The
-// window looks five times a second at most; of the rows that changed since
-// its last look, the one lowest in the table is marked.
-constexpr const char* MarkedRowProperty = "lastChangedRow";
-
-void MarkRow(QTableWidget* Table, int Row) {
-  const QVariant Old = Table->property(MarkedRowProperty);
-  if (Old.isValid() && Old.toInt() == Row) return;
-  const auto SetBold = [Table](int Marked, bool Bold) {
-    for (int Column = 0; Column < Table->columnCount(); ++Column) {
-      if (QTableWidgetItem* Item = Table->item(Marked, Column)) {
-        QFont Font = Item->font();
-        Font.setBold(Bold);
-        Item->setFont(Font);
-        Item->setToolTip(Bold ? QString("changed last") : QString());
-      }
-    }
-  };
-  if (Old.isValid() && Old.toInt() < Table->rowCount()) SetBold(Old.toInt(), false);
-  SetBold(Row, true);
-  Table->setProperty(MarkedRowProperty, Row);
 }
 
 std::int64_t SteadyMs() {
@@ -436,6 +396,7 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
   for (int Index = 0; Index < board_roles::CoefficientCount; ++Index) Usual.push_back(Index);
   const std::vector<int> Keys = RowKeys(Usual, State.Coefficients);
   FCoefficients->setRowCount(static_cast<int>(Keys.size()));
+  TTableRefresh Rows(FCoefficients);
   for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
     const int Index = Keys[Row];
     const auto Found = State.Coefficients.find(Index);
@@ -445,21 +406,22 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
       Cells[3] = Text(board_roles::Hex32(static_cast<std::uint32_t>(Found->second)));
       Cells[4] = Text(board_roles::GainDbText(Found->second, LocaleDb));
     }
-    if (SetRow(FCoefficients, static_cast<int>(Row), Cells)) MarkRow(FCoefficients, static_cast<int>(Row));
+    if (Rows.SetRow(static_cast<int>(Row), Cells)) Rows.MarkRow(static_cast<int>(Row));
   }
 }
 
 void TBoardWindow::RefreshRegisters(QTableWidget* Table, const std::map<int, int>& Registers) {
   const std::vector<int> Keys = RowKeys(std::vector<int>(std::begin(KnownRegisters), std::end(KnownRegisters)), Registers);
   Table->setRowCount(static_cast<int>(Keys.size()));
+  TTableRefresh Rows(Table);
   for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
     const int Register = Keys[Row];
     const auto Found = Registers.find(Register);
     const QString Value = Found == Registers.end()
                               ? NotWritten
                               : QString("%1 (%2)").arg(Text(board_roles::HexRegister(Found->second))).arg(Found->second);
-    if (SetRow(Table, static_cast<int>(Row), {QString::number(Register), Text(board_roles::RegisterRole(Register)), Value}))
-      MarkRow(Table, static_cast<int>(Row));
+    if (Rows.SetRow(static_cast<int>(Row), {QString::number(Register), Text(board_roles::RegisterRole(Register)), Value}))
+      Rows.MarkRow(static_cast<int>(Row));
   }
 }
 
@@ -498,9 +460,10 @@ void TBoardWindow::RefreshErrors(const TBoardState& State) {
 void TBoardWindow::RefreshErrorKinds() {
   const std::vector<TErrorKind>& Kinds = FErrorKinds.Kinds();
   FErrorKindTable->setRowCount(static_cast<int>(Kinds.size()));
+  TTableRefresh Rows(FErrorKindTable);
   for (std::size_t Row = 0; Row < Kinds.size(); ++Row) {
     const TErrorKind& Kind = Kinds[Row];
-    SetRow(FErrorKindTable, static_cast<int>(Row),
+    Rows.SetRow(static_cast<int>(Row),
            {QString::number(Kind.Count), Kind.TextKnown ? Text(board_report::FrameLine(Kind.LatestOffset, {})).trimmed() : QString(),
             Text(Kind.LatestTime), Text(Kind.LatestMessage)});
   }
