@@ -1,13 +1,18 @@
 // MIDI through a real JACK server (JACK_DEFAULT_SERVER, started by
 // script/bench) into the real mixer window, its serial line a pseudo-terminal
 // whose far end is read at the line's rate (115200 baud, 11,520 bytes a
-// second) and decoded by the virtual board's model:
-//   - latency: a fader message sent by an RtMidi fader box to the first byte
-//     on the line (median and 99th percentile over many single messages);
-//   - a sweep: four faders at 200 messages a second each for 5 seconds; the
+// second) and decoded by the virtual board's model. The fader box is an
+// RtMidi client in a process of its own (velquor_bench_midi_peer, beside
+// this program), as a user's fader box or another program is:
+//   - latency: a fader message sent by the box to the first byte on the line
+//     (median, 99th percentile and the quartiles over many single messages),
+//     beside its floor: the same message reaching a second listening process
+//     (an RtMidi input, no mixer behind it);
+//   - sweeps: four faders at 200 messages a second each for 5 seconds; the
 //     longest time the window's thread did not run its timers (blocked), the
 //     lag of the board's final state behind the last message, and the bytes
-//     on the line per second.
+//     on the line per second, each the median of three sweeps with their
+//     range.
 // Prints "<key> <value>" lines for script/bench.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,11 +25,13 @@
 #include <cstdio>
 #include <mutex>
 #include <poll.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/mix_demo.h"
+#include "bench/peer_process.h"
 #include "bench/quantile.h"
 #include "board/board_model.h"
 #include "board/read_pacer.h"
@@ -43,7 +50,8 @@ using Clock = std::chrono::steady_clock;
 using velquor::bench::Quantile;
 using namespace std::chrono_literals;
 
-constexpr int kLatencySamples = 200;
+constexpr int kLatencySamples = 400;
+constexpr int kSweeps = 3;
 constexpr auto kSweepTime = 5s;
 constexpr auto kSweepStep = 5ms;  // 200 messages a second per fader
 constexpr int kSweepFaders = 4;
@@ -124,6 +132,33 @@ private:
   std::thread FThread;
 };
 
+std::string Hex(const std::string& Bytes) {
+  std::string text;
+  char byte[4];
+  for (unsigned char c : Bytes) {
+    std::snprintf(byte, sizeof byte, "%02x ", c);
+    text += byte;
+  }
+  return text;
+}
+
+// The line that sends Bytes without a reply.
+std::string Quietly(const std::string& Bytes) {
+  std::string line(1, '-');
+  line.append(Hex(Bytes));
+  return line;
+}
+
+Clock::time_point AtNs(long long Ns) { return Clock::time_point(std::chrono::nanoseconds(Ns)); }
+
+// velquor_bench_midi_peer, beside this program.
+std::string PeerPath() {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, length > 0 ? static_cast<std::size_t>(length) : 0);
+  return path.substr(0, path.rfind('/') + 1) + "velquor_bench_midi_peer";
+}
+
 // Runs the window's events until Done() or Limit.
 template <typename Done>
 void RunUntil(Done done, Clock::duration Limit) {
@@ -133,58 +168,21 @@ void RunUntil(Done done, Clock::duration Limit) {
 
 std::int32_t CoefficientAt(int position) { return CoefficientOfGainDb(GainDbOfLevel(LevelOfPosition(position))); }
 
-}  // namespace
+// One sweep: a sender thread at 200 messages a second per fader for
+// kSweepTime, while a 1 ms timer on the window's thread measures its longest
+// gap (the longest block); then the time until the board holds the last
+// positions. A lag of -1 when it never did.
+struct TSweep {
+  double LongestBlockMs = 0.0;
+  double FinalLagMs = -1.0;
+  double LineBytesPerSecond = 0.0;
+};
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  if (velquor::test::JackServer().empty()) {
-    std::fprintf(stderr, "velquor_bench_midi: JACK_DEFAULT_SERVER names no server (script/bench starts one)\n");
-    return 1;
-  }
-  velquor::test::PseudoTerminal line;
-  velquor::test::ScopedPortTable table({line.DevicePath()});
-  PacedBoard board(line.MasterFd());
-  std::unique_ptr<TfrmMain> window;
-  {
-    velquor::test::TStartupAnswerer answerer;
-    window = std::make_unique<TfrmMain>();
-  }
-  window->show();
-  velquor::test::FaderBox box;
-  TMidiSetup setup;
-  setup.Api = TMidiApi::Jack;
-  setup.Input = box.FadersPort();
-  QString error;
-  if (!window->Midi().Connect(setup, error)) {
-    std::fprintf(stderr, "velquor_bench_midi: %s\n", error.toStdString().c_str());
-    return 1;
-  }
-  // The start-up's bytes off the line, and the connection in effect.
-  const std::uint64_t received = window->Midi().ReceivedMessages();
-  RunUntil([&] {
-    box.Send(ControlChangeBytes(16, 119, 0));
-    RunUntil([] { return false; }, 20ms);
-    return window->Midi().ReceivedMessages() > received;
-  }, 10s);
-  RunUntil([] { return false; }, 1500ms);
-
-  // Latency: one message at a time, the line idle before each.
-  std::vector<double> latencies;
-  for (int sample = 0; sample < kLatencySamples; ++sample) {
-    board.Mark();
-    const auto sent = Clock::now();
-    box.Send(PitchBendBytes(1, FourteenBitOfPosition(sample % 2 ? 100 : 900)));
-    std::optional<Clock::time_point> first;
-    RunUntil([&] { return (first = board.FirstByteAfter(sent)).has_value(); }, 2s);
-    if (first) latencies.push_back(Ms(*first - sent));
-    RunUntil([] { return false; }, 60ms);  // the round off the line
-  }
-
-  // The sweep: a sender thread at 200 messages a second per fader.
+TSweep Sweep(velquor::bench::TPeerProcess& Box, PacedBoard& Board) {
   std::atomic<bool> sweeping{true};
   Clock::time_point lastSent;
   std::array<int, kSweepFaders> last{};
-  const std::uint64_t bytesBefore = board.Bytes();
+  const std::uint64_t bytesBefore = Board.Bytes();
   const auto sweepStart = Clock::now();
   std::thread sender([&] {
     auto next = Clock::now();
@@ -195,7 +193,7 @@ int main(int argc, char** argv) {
         const int phase = step % period;
         const int position = (phase < period / 2 ? phase : period - phase) * 1000 / (period / 2);
         last[fader] = std::clamp(position, 0, 1000);
-        box.Send(PitchBendBytes(fader + 1, FourteenBitOfPosition(last[fader])));
+        Box.WriteLine(Quietly(PitchBendBytes(fader + 1, FourteenBitOfPosition(last[fader]))));
       }
       lastSent = Clock::now();
       next += kSweepStep;
@@ -203,7 +201,6 @@ int main(int argc, char** argv) {
     }
     sweeping = false;
   });
-  // The window's thread: a 1 ms timer whose longest gap is the longest block.
   QElapsedTimer ticks;
   ticks.start();
   qint64 previous = 0, longest = 0;
@@ -222,17 +219,110 @@ int main(int argc, char** argv) {
   std::array<std::int32_t, 4> wanted{};
   for (int fader = 0; fader < kSweepFaders; ++fader) wanted[fader] = CoefficientAt(last[fader]);
   Clock::time_point changed;
-  RunUntil([&] { return board.Gains(changed) == wanted; }, 3s);
+  RunUntil([&] { return Board.Gains(changed) == wanted; }, 3s);
   probe.stop();
-  const bool reached = board.Gains(changed) == wanted;
-  const double seconds = std::chrono::duration<double>(sweepEnd - sweepStart).count();
+  TSweep figures;
+  figures.LongestBlockMs = static_cast<double>(longest) / 1e6 - 1.0;
+  if (Board.Gains(changed) == wanted) figures.FinalLagMs = Ms(changed - sweepEnd);
+  figures.LineBytesPerSecond = static_cast<double>(Board.Bytes() - bytesBefore) /
+                               std::chrono::duration<double>(sweepEnd - sweepStart).count();
+  return figures;
+}
+
+// "<key> <median>", "<key>_min <least>" and "<key>_max <most>".
+void PrintSpread(const std::string& Key, const std::vector<double>& Values) {
+  std::printf("%s %.2f\n%s_min %.2f\n%s_max %.2f\n", Key.c_str(), Quantile(Values, 0.5), Key.c_str(),
+              Quantile(Values, 0.0), Key.c_str(), Quantile(Values, 1.0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (velquor::test::JackServer().empty()) {
+    std::fprintf(stderr, "velquor_bench_midi: JACK_DEFAULT_SERVER names no server (script/bench starts one)\n");
+    return 1;
+  }
+  velquor::test::PseudoTerminal line;
+  velquor::test::ScopedPortTable table({line.DevicePath()});
+  PacedBoard board(line.MasterFd());
+  std::unique_ptr<TfrmMain> window;
+  {
+    velquor::test::TStartupAnswerer answerer;
+    window = std::make_unique<TfrmMain>();
+  }
+  window->show();
+  velquor::bench::TPeerProcess box({PeerPath(), "send"});
+  const std::string boxPort = box.ReadLine(10s).substr(5);
+  velquor::bench::TPeerProcess listener({PeerPath(), "receive", boxPort});
+  if (boxPort.empty() || listener.ReadLine(10s) != "ready") {
+    std::fprintf(stderr, "velquor_bench_midi: the fader box or its second listener did not start\n");
+    return 1;
+  }
+  TMidiSetup setup;
+  setup.Api = TMidiApi::Jack;
+  setup.Input = boxPort;
+  QString error;
+  if (!window->Midi().Connect(setup, error)) {
+    std::fprintf(stderr, "velquor_bench_midi: %s\n", error.toStdString().c_str());
+    return 1;
+  }
+  // The start-up's bytes off the line, and the connection in effect.
+  const std::uint64_t received = window->Midi().ReceivedMessages();
+  RunUntil([&] {
+    box.WriteLine(Quietly(ControlChangeBytes(16, 119, 0)));
+    RunUntil([] { return false; }, 20ms);
+    return window->Midi().ReceivedMessages() > received;
+  }, 10s);
+  RunUntil([] { return false; }, 1500ms);
+  while (!listener.ReadLine(0ms).empty()) {
+  }
+
+  // Latency: one message at a time, the line idle before each; the times at
+  // which the box sent it and the second listener got it come after.
+  std::vector<double> latencies, floors;
+  for (int sample = 0; sample < kLatencySamples; ++sample) {
+    board.Mark();
+    const auto asked = Clock::now();
+    box.WriteLine(Hex(PitchBendBytes(1, FourteenBitOfPosition(sample % 2 ? 100 : 900))));
+    std::optional<Clock::time_point> first;
+    RunUntil([&] { return (first = board.FirstByteAfter(asked)).has_value(); }, 2s);
+    const std::optional<long long> sent = box.Read("sent", 1s);
+    const std::optional<long long> got = listener.Read("got", 1s);
+    if (first && sent) latencies.push_back(Ms(*first - AtNs(*sent)));
+    if (got && sent) floors.push_back(Ms(AtNs(*got) - AtNs(*sent)));
+    RunUntil([] { return false; }, 60ms);  // the round off the line
+  }
+
+  // The sweeps, each from a quiet line; their figures swing with what else
+  // the machine does, so each is printed as the median of the sweeps and
+  // their range.
+  std::vector<double> blocks, lags, rates;
+  for (int sweep = 0; sweep < kSweeps; ++sweep) {
+    RunUntil([] { return false; }, 1s);
+    const TSweep figures = Sweep(box, board);
+    blocks.push_back(figures.LongestBlockMs);
+    lags.push_back(figures.FinalLagMs);
+    rates.push_back(figures.LineBytesPerSecond);
+  }
 
   std::printf("midi_latency_median_ms %.2f\n", Quantile(latencies, 0.5));
+  std::printf("midi_latency_q1_ms %.2f\n", Quantile(latencies, 0.25));
+  std::printf("midi_latency_q3_ms %.2f\n", Quantile(latencies, 0.75));
   std::printf("midi_latency_p99_ms %.2f\n", Quantile(latencies, 0.99));
+  std::printf("midi_latency_min_ms %.2f\n", Quantile(latencies, 0.0));
   std::printf("midi_latency_samples %zu\n", latencies.size());
-  std::printf("sweep_longest_block_ms %.2f\n", static_cast<double>(longest) / 1e6 - 1.0);
-  std::printf("sweep_final_lag_ms %.1f\n", reached ? Ms(changed - sweepEnd) : -1.0);
-  std::printf("sweep_line_bytes_per_s %.0f\n", static_cast<double>(board.Bytes() - bytesBefore) / seconds);
+  std::printf("midi_floor_median_ms %.2f\n", Quantile(floors, 0.5));
+  std::printf("midi_floor_p99_ms %.2f\n", Quantile(floors, 0.99));
+  std::printf("midi_floor_samples %zu\n", floors.size());
+  std::printf("midi_latency_p99_first_half_ms %.2f\n",
+              Quantile(std::vector<double>(latencies.begin(), latencies.begin() + latencies.size() / 2), 0.99));
+  std::printf("midi_latency_p99_second_half_ms %.2f\n",
+              Quantile(std::vector<double>(latencies.begin() + latencies.size() / 2, latencies.end()), 0.99));
+  PrintSpread("sweep_longest_block_ms", blocks);
+  PrintSpread("sweep_final_lag_ms", lags);
+  PrintSpread("sweep_line_bytes_per_s", rates);
+  std::printf("sweeps %d\n", kSweeps);
   std::printf("sweep_dropped_messages %llu\n", static_cast<unsigned long long>(window->Midi().DroppedMessages()));
   window.reset();
   ComClose();

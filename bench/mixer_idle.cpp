@@ -16,8 +16,8 @@
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // Only the program's name goes on to the mixer's command line.
-  int MixerArgc = 1;
   velquor::test::ScopedPortTable Table({argc > 1 ? std::string(argv[1]) : std::string()});
+  int MixerArgc = 1;
   std::unique_ptr<velquor::test::TStartupAnswerer> Answerer;
   TMixDemoHooks Hooks;
   Hooks.BeforeStartup = [&] { Answerer = std::make_unique<velquor::test::TStartupAnswerer>(); };
