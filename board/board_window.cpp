@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "board/board_report.h"
@@ -278,7 +279,7 @@ void TBoardWindow::Clear() {
   FModel.ClearCounts();
   FErrorKinds.Clear();
   RefreshErrorKinds();
-  ResumeRates(0, FBytes);
+  ResumeRates(FClock(), 0, FBytes);
   ResetErrorList();
   const bool WasPaused = FPaused;
   FPaused = false;
@@ -315,20 +316,24 @@ void TBoardWindow::SaveStateJsonAs() {
 }
 
 void TBoardWindow::CountBytes(std::uint64_t Bytes) {
-  if (!FRateTimer->isActive()) ResumeRates(FQuietFrames, FBytes);
+  // The line was quiet since the sampling stopped, and for a second before:
+  // the rates cover that quiet second, as they would had the sampling gone on.
+  if (!FRateTimer->isActive())
+    ResumeRates(std::max(FQuietMs, FClock() - TLineRate::WindowMs), FQuietFrames, FBytes);
   FBytes += Bytes;
 }
 
-void TBoardWindow::ResumeRates(std::uint64_t Frames, std::uint64_t Bytes) {
+void TBoardWindow::ResumeRates(std::int64_t BaseMs, std::uint64_t Frames, std::uint64_t Bytes) {
   FRate.Reset();
-  FRate.Sample(FClock(), Frames, Bytes);
+  FRate.Sample(BaseMs, Frames, Bytes);
   FRateTimer->start();
 }
 
 void TBoardWindow::SampleRate() {
   const TBoardState& State = FModel.State();
   const std::uint64_t Frames = State.CommandFrames + State.CodecFrames;
-  FRate.Sample(FClock(), Frames, FBytes);
+  const std::int64_t Now = FClock();
+  FRate.Sample(Now, Frames, FBytes);
   if (FPaused) return;
   const QLocale Locale = QLocale::system();
   FRates->setText(QString("%1 frames/s, %2 bytes/s, %3 % of 11,520 bytes/s")
@@ -339,6 +344,7 @@ void TBoardWindow::SampleRate() {
   // the sampling again.
   if (FRate.BytesPerSecond() == 0.0 && FRate.FramesPerSecond() == 0.0) {
     FQuietFrames = Frames;
+    FQuietMs = Now;
     FRateTimer->stop();
   }
 }

@@ -103,9 +103,9 @@ private:
   void RefreshErrors(const TBoardState& State);
   void RefreshErrorKinds();
   void ResetErrorList();
-  // Samples again from now on; Frames and Bytes are the totals just before
-  // now (they stood still while the sampling was stopped).
-  void ResumeRates(std::uint64_t Frames, std::uint64_t Bytes);
+  // Samples again from now on, from a first sample at BaseMs of the totals
+  // Frames and Bytes (they stood still while the sampling was stopped).
+  void ResumeRates(std::int64_t BaseMs, std::uint64_t Frames, std::uint64_t Bytes);
   // Asks for a file (Caption, FileName offered, Filter) and writes it with
   // Save; tells the user Save's reason when the file cannot be written.
   // Nothing when the user cancels.
@@ -120,7 +120,9 @@ private:
   std::uint64_t FBytes = 0;
   TLineRate FRate;
   QTimer* FRateTimer;
-  std::uint64_t FQuietFrames = 0;  // the frames counted when the sampling stopped
+  // The frames counted when the sampling stopped, and when that was.
+  std::uint64_t FQuietFrames = 0;
+  std::int64_t FQuietMs = 0;
   TErrorKinds FErrorKinds;
   bool FPaused = false;
   QScrollArea* FScroll;

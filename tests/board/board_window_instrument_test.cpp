@@ -203,6 +203,16 @@ TEST_F(BoardInstrumentTest, TheRatesCoverTheLastSecondAndTheLinesShareOf11520Byt
     FWindow.SampleRate();
   }
   EXPECT_EQ(Label("rates"), Shown(0, 0, 0.0));
+  // Once the window shows the quiet second nothing is sampled; the next
+  // bytes count against the quiet second before them, not against the
+  // moment they came: 60 writes over 1.25 s.
+  Now += 5000;
+  std::string Burst;
+  for (int Write = 0; Write < 60; ++Write) Burst += Coefficient(Write % 12, Write);
+  Feed(Burst);
+  Now += 250;
+  FWindow.SampleRate();
+  EXPECT_EQ(Label("rates"), Shown(96, 1152, 10.0));
 }
 
 TEST_F(BoardInstrumentTest, TheRowThatChangedLastIsMarked) {
