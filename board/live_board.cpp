@@ -103,8 +103,8 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   TTraceOutput TraceOutput;
   TBoardModel Model;
   TTracePrinter Trace(TraceOutput);
-  if (Options.Trace) Model.SetObserver(&Trace);
   TBoardWindow Window(Model, QString::fromStdString(Host.DevicePath()));
+  if (Options.Trace) Window.AddObserver(&Trace);
   int Exit = BoardExitClean;
   const auto RecordFailed = [&](const QString& Reason) {
     if (Reason.isEmpty()) return;
@@ -114,10 +114,8 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   };
   QObject::connect(&Host.Line(), &TFdChannel::Received, &Window, [&](const QByteArray& Bytes) {
     RecordFailed(FromMixer.Record(Bytes));
-    Model.Feed(View(Bytes));
-    Window.CountBytes(static_cast<std::uint64_t>(Bytes.size()));
+    Window.Receive(View(Bytes));
     if (Options.Trace) Trace.Flush();
-    Window.ScheduleRefresh();
     // A sender holds the device, however late after its open it said so.
     Host.LookAtHolder();
   });
@@ -164,6 +162,8 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   Window.ShowHeldOpen(Host.HeldOpen());
   QObject::connect(&Host, &TPtyHost::HeldOpenChanged, &Window, [&] { Window.ShowHeldOpen(Host.HeldOpen()); });
 
+  // A stop by a signal ends the loop without closing the window.
+  QObject::connect(&App, &QCoreApplication::aboutToQuit, &Window, [&Window] { Window.SaveSplitters(); });
   Window.show();
   const int Loop = App.exec();
   Trace.Flush();
