@@ -17,6 +17,7 @@
 #include "ctl/port_choice.h"
 #include "ctl/word_text.h"
 #include "platform/stop_signals.h"
+#include "platform/unicode_names.h"
 #include "velquor_version.h"
 
 namespace {
@@ -121,7 +122,7 @@ constexpr int kScriptOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 // The script's text from the file Name, at most kScriptSizeMax bytes. False,
 // Error the reason (errno EINTR when a stop ended the wait for it).
 bool ReadScriptFile(const std::string& Name, std::string& Text, std::string& Error) {
-  const int Fd = open(Name.c_str(), kScriptOpenFlags);
+  const int Fd = platform::OpenFileDescriptor(Name, kScriptOpenFlags);
   if (Fd < 0) {
     Error = "cannot read the script " + QuotedWord(Name) + ": " + std::strerror(errno);
     return false;

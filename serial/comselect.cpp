@@ -49,23 +49,20 @@ constexpr int NoBaudRate = -1;
 // What an empty port box shows, in the box itself (short enough for its
 // width) and in full as its tool tip and accessible description.
 constexpr const char* NoPortFoundText = "none found";
-constexpr const char* NoPortFoundSentence = "No serial port was found among COM1 to COM9.";
 constexpr const char* AllPortsBusyText = "all in use";
-constexpr const char* AllPortsBusySentence =
-    "Every serial port among COM1 to COM9 is in use by a program or cannot be opened.";
-// The ports that the list is taken from.
-constexpr int FirstListedPort = 1;
-constexpr int LastListedPort = 9;
 
 constexpr char PortListSeparator = ',';
 constexpr const char* PortNamePrefix = "COM";
 
 QString PortItemText(int PortNumber) { return PortNamePrefix + QString::number(PortNumber); }
 
-bool AnyPortExists() {
-  for (int Number = FirstListedPort; Number <= LastListedPort; ++Number)
-    if (!platform::PortDevicePath(Number).empty()) return true;
-  return false;
+// The sentences name the range the list is taken from, the port table's.
+QString NoPortFoundSentence() {
+  return QString("No serial port was found among COM1 to COM%1.").arg(platform::kLastPortNumber);
+}
+QString AllPortsBusySentence() {
+  return QString("Every serial port among COM1 to COM%1 is in use by a program or cannot be opened.")
+      .arg(platform::kLastPortNumber);
 }
 
 // An empty list says why: no port at all, or none that could be opened.
@@ -75,9 +72,9 @@ void ExplainEmptyList(QComboBox* Box) {
     Box->setAccessibleDescription(QString());
     return;
   }
-  const bool Exists = AnyPortExists();
+  const bool Exists = !platform::ExistingPortNumbers().empty();
   Box->setPlaceholderText(QString::fromLatin1(Exists ? AllPortsBusyText : NoPortFoundText));
-  const QString Sentence = QString::fromLatin1(Exists ? AllPortsBusySentence : NoPortFoundSentence);
+  const QString Sentence = Exists ? AllPortsBusySentence() : NoPortFoundSentence();
   Box->setToolTip(Sentence);
   Box->setAccessibleDescription(Sentence);
 }
