@@ -62,6 +62,8 @@ elseif(WIN32)
   set(CPACK_NSIS_MUI_ICON ${VELQUOR_ICO_velquor_mix_demo})
   set(CPACK_NSIS_MUI_UNIICON ${VELQUOR_ICO_velquor_mix_demo})
   set(CPACK_NSIS_CONTACT ${CPACK_PACKAGE_CONTACT})
+  # The installer's own pieces, which the template includes.
+  set(CPACK_VELQUOR_WINDOWS_DIR ${PROJECT_SOURCE_DIR}/dist/windows)
   # Our copy of CMake's NSIS template and options page (cmake/nsis).
   set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/nsis)
 endif()
