@@ -24,7 +24,8 @@ function(velquor_install_stripped Source Name Destination)
   set(VELQUOR_STRIPPED_FILES ${VELQUOR_STRIPPED_FILES} ${Stripped} PARENT_SCOPE)
 endfunction()
 
-foreach(library Core Gui Widgets)
+# The Qt libraries the programs link (Network: the mixer's local socket).
+foreach(library Core Gui Widgets Network)
   velquor_install_stripped($<TARGET_FILE:Qt6::${library}> Qt6${library}.dll .)
 endforeach()
 velquor_install_stripped($<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> qwindows.dll platforms)
