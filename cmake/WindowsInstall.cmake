@@ -48,7 +48,9 @@ else()
 endif()
 add_custom_target(velquor_stripped_libraries ALL DEPENDS ${VELQUOR_STRIPPED_FILES})
 
-# What a user reads: the licence, and what the packages carry of others.
+# What a user reads: the README (which the installer's options page points
+# to), the licence, and what the packages carry of others.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 install(FILES ${VELQUOR_NOTICES} DESTINATION .)
 install(FILES ${VELQUOR_LICENSE_TEXTS} DESTINATION licenses)
