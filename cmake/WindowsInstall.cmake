@@ -7,6 +7,8 @@
 # CPack leaves as they are, are stripped here into build-windows/stripped/.
 
 install(TARGETS velquor_mix_demo velquor_board velquor_ctl RUNTIME DESTINATION .)
+# The icon of scene files (*.vq), which the installer's file type names.
+velquor_add_windows_document_icon(velquor_scene ${PROJECT_SOURCE_DIR}/dist/windows/scene.svg .)
 
 set(VELQUOR_STRIPPED_DIR ${CMAKE_BINARY_DIR}/stripped)
 set(VELQUOR_STRIPPED_FILES)

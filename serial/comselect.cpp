@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +25,8 @@ constexpr int FormClientWidth = 178;
 constexpr int FormClientHeight = 107;
 constexpr const char* FormCaption = "Select COM Port";
 constexpr const char* FormFontFamily = "MS Sans Serif";
+// The designed face's scalable twin on Windows.
+constexpr const char* FormFontTwin = "Microsoft Sans Serif";
 constexpr int FormFontPixelSize = 11;
 
 // Control positions within the client area.
@@ -53,6 +57,20 @@ constexpr const char* AllPortsBusyText = "all in use";
 
 constexpr char PortListSeparator = ',';
 constexpr const char* PortNamePrefix = "COM";
+
+// The face the form is shown in. On Windows (and in Wine) MS Sans Serif is
+// a bitmap font, which Qt does not list and which is poor at 125-150 %:
+// there its scalable twin keeps the design's look, and where that is
+// missing too (a stock Wine prefix), the system's own dialog face does, never
+// whatever face Qt falls back on. Elsewhere the font configuration stands in
+// for the designed face (fontconfig's aliases).
+QString ShownFormFontFamily() {
+  const QString Designed = QString::fromLatin1(FormFontFamily);
+  if (QGuiApplication::platformName() != QLatin1String("windows") || QFontDatabase::isSmoothlyScalable(Designed))
+    return Designed;
+  if (QFontDatabase::hasFamily(QString::fromLatin1(FormFontTwin))) return QString::fromLatin1(FormFontTwin);
+  return QGuiApplication::font().family();
+}
 
 QString PortItemText(int PortNumber) { return PortNamePrefix + QString::number(PortNumber); }
 
@@ -115,7 +133,7 @@ TfrmComSelect::TfrmComSelect(QWidget* Parent)
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmComSelect"));
   setWindowTitle(QString::fromLatin1(FormCaption));
-  QFont FormFont(QString::fromLatin1(FormFontFamily));
+  QFont FormFont(ShownFormFontFamily());
   FormFont.setStyleHint(QFont::SansSerif);  // the fallback where the family is missing
   FormFont.setPixelSize(FormFontPixelSize);
   setFont(FormFont);

@@ -5,7 +5,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QComboBox>
 #include <QLabel>
@@ -142,7 +144,14 @@ TEST_F(ComSelectTest, FormHasItsCaptionFontAndFixedPlace) {
   Form.show();
   EXPECT_EQ(Form.objectName().toStdString(), "frmComSelect");
   EXPECT_EQ(Form.windowTitle().toStdString(), "Select COM Port");
-  EXPECT_EQ(Form.font().family().toStdString(), "MS Sans Serif");
+  // On Windows the designed face is a bitmap font: a scalable face of the
+  // system takes its place (TheFormsFontIsASansFaceWithRealWidths).
+  if (QGuiApplication::platformName() == "windows") {
+    EXPECT_TRUE(QFontDatabase::isSmoothlyScalable(Form.font().family())) << Form.font().family().toStdString();
+    // ... and is the face shown, not one that Qt fell back on.
+    EXPECT_EQ(QFontInfo(Form.font()).family(), Form.font().family());
+  } else
+    EXPECT_EQ(Form.font().family().toStdString(), "MS Sans Serif");
   EXPECT_EQ(Form.font().pixelSize(), 11);
   EXPECT_EQ(Form.size(), QSize(178, 107));
   EXPECT_EQ(Form.minimumSize(), QSize(178, 107));
