@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/parent_console.h"
+#include "desktop/qt_options.h"
 #include "platform/device_name.h"
 #include "platform/unicode_names.h"
 #include "velquor_version.h"
@@ -74,20 +75,14 @@ const char* const ScenesHelp =
 // Everything the help says after Qt's list of the options.
 std::string MoreHelp() { return std::string(PortsHelp) + ScenesHelp + QtOptionsHelp; }
 
-// Qt's own options, which QApplication reads: those that take a value, then
-// those that do not.
-const char* const QtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-                                      "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "session",
-                                      "display", "name", "style", "stylesheet", "qmljsdebugger"};
-const char* const QtFlagOptions[] = {"reverse", "widgetcount", "testability", "nograb", "dograb", "sync"};
-
+// Qt's own options, which QApplication reads.
 void AddQtOptions(QCommandLineParser& Parser) {
-  for (const char* Name : QtValueOptions) {
+  for (const char* Name : desktop::QtValueOptions) {
     QCommandLineOption Option(QString::fromLatin1(Name), QString(), QStringLiteral("value"));
     Option.setFlags(QCommandLineOption::HiddenFromHelp);
     Parser.addOption(Option);
   }
-  for (const char* Name : QtFlagOptions) {
+  for (const char* Name : desktop::QtFlagOptions) {
     QCommandLineOption Option(QString::fromLatin1(Name));
     Option.setFlags(QCommandLineOption::HiddenFromHelp);
     Parser.addOption(Option);

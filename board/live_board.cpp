@@ -103,8 +103,8 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   TTraceOutput TraceOutput;
   TBoardModel Model;
   TTracePrinter Trace(TraceOutput);
-  if (Options.Trace) Model.SetObserver(&Trace);
   TBoardWindow Window(Model, QString::fromStdString(Host.DevicePath()));
+  if (Options.Trace) Window.AddObserver(&Trace);
   int Exit = BoardExitClean;
   const auto RecordFailed = [&](const QString& Reason) {
     if (Reason.isEmpty()) return;
@@ -114,10 +114,8 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   };
   QObject::connect(&Host.Line(), &TFdChannel::Received, &Window, [&](const QByteArray& Bytes) {
     RecordFailed(FromMixer.Record(Bytes));
-    Model.Feed(View(Bytes));
-    Window.CountBytes(static_cast<std::uint64_t>(Bytes.size()));
+    Window.Receive(View(Bytes));
     if (Options.Trace) Trace.Flush();
-    Window.ScheduleRefresh();
   });
   QObject::connect(&Host.Line(), &TFdChannel::Closed, &Window, [](const QString& Reason) {
     SayError("the mixer's pseudo-terminal failed: " + Reason);
@@ -165,6 +163,8 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   QObject::connect(&HeldOpenTimer, &QTimer::timeout, &Window, ShowHeldOpen);
   HeldOpenTimer.start(TBoardWindow::RateSampleMs);
 
+  // A stop by a signal ends the loop without closing the window.
+  QObject::connect(&App, &QCoreApplication::aboutToQuit, &Window, [&Window] { Window.SaveSplitters(); });
   Window.show();
   const int Loop = App.exec();
   Trace.Flush();

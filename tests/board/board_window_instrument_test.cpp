@@ -184,8 +184,9 @@ TEST_F(BoardInstrumentTest, TheRatesCoverTheLastSecondAndTheLinesShareOf11520Byt
   FWindow.SetClock([&Now] { return Now; });
   const QLocale Locale = QLocale::system();
   const auto Shown = [&](int Frames, int Bytes, double Percent) {
-    return QString("%1 frames/s, %2 bytes/s, %3 % of 11,520 bytes/s")
-        .arg(Locale.toString(Frames), Locale.toString(Bytes), Locale.toString(Percent, 'f', 1));
+    // The line's rate is written as the locale writes numbers ("11.520" in German) like its neighbours.
+    return QString("%1 frames/s, %2 bytes/s, %3 % of %4 bytes/s")
+        .arg(Locale.toString(Frames), Locale.toString(Bytes), Locale.toString(Percent, 'f', 1), Locale.toString(11520));
   };
   FWindow.SampleRate();
   // Half the line's rate for a second: 240 coefficient writes of 24 bytes.
