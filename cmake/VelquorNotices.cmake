@@ -27,6 +27,11 @@ Archive: https://snapshot.debian.org/package/qt6-base/@VELQUOR_QT_SOURCE_VERSION
 # The full texts of the licences that the parts name, and that file.
 set(VELQUOR_LICENSE_TEXTS ${VELQUOR_NOTICES_DIR}/GPL-3.0.txt ${VELQUOR_NOTICES_DIR}/LGPL-3.0.txt
     ${VELQUOR_QT_SOURCE_FILE})
+# liblo goes with OSC.
+if(TARGET Velquor::liblo)
+  list(APPEND VELQUOR_NOTICE_PARTS liblo.txt.in)
+  list(APPEND VELQUOR_LICENSE_TEXTS ${VELQUOR_NOTICES_DIR}/LGPL-2.1.txt)
+endif()
 
 set(VELQUOR_NOTICES ${CMAKE_BINARY_DIR}/dist/THIRD-PARTY-NOTICES.txt)
 set(notices_text "")

@@ -30,6 +30,11 @@ endfunction()
 foreach(library Core Gui Widgets Network)
   velquor_install_stripped($<TARGET_FILE:Qt6::${library}> Qt6${library}.dll .)
 endforeach()
+# The libraries of the build's features: OSC's liblo (its socket is Qt
+# Network's, installed above).
+if(TARGET Velquor::liblo)
+  velquor_install_stripped(${VELQUOR_LIBLO_DLL} liblo.dll .)
+endif()
 velquor_install_stripped($<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> qwindows.dll platforms)
 velquor_install_stripped($<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> qwindowsvistastyle.dll styles)
 
