@@ -32,6 +32,7 @@
 #include "app/window_title.h"
 #include "ctl/scene_file.h"
 #include "link/fpga_com_base.h"
+#include "midi/learning_notice.h"
 #include "midi/midi_dialog.h"
 #include "midi/midi_settings.h"
 #include "mixer/coefficient_map.h"
@@ -507,6 +508,7 @@ std::array<TTrackBar*, kMixerOutputCount> TfrmMain::Faders() const {
 
 void TfrmMain::CreateMidi() {
   FMidi = std::make_unique<TMidiSurface>(*FSession);
+  new TLearningNotice(*this, *FMidi);
   connect(FMidi.get(), &TMidiSurface::Lost, this, [this](const QString& Message) { TellMidi(Message); });
   connect(FMidi.get(), &TMidiSurface::Retaken, this, [this](const QString& Message) { TellMidi(Message, false); });
   // The ports of this run may be the command line's: only what was learned is kept.
@@ -576,9 +578,12 @@ void TfrmMain::contextMenuEvent(QContextMenuEvent* Event) {
   QMenu menu(this);
   menu.setObjectName("mnuWindow");
   if (const std::optional<TMixerControl> control = MidiControlOf(childAt(Event->pos()))) {
-    QAction* learn = menu.addAction("Learn MIDI control");
-    learn->setObjectName("actLearnMidi");
-    connect(learn, &QAction::triggered, this, [this, control] { FMidi->Learn(*control); });
+    // A Mackie Control surface has its own mapping.
+    if (FMidi->Setup().Mode == TMidiMode::Learned) {
+      QAction* learn = menu.addAction("Learn MIDI control");
+      learn->setObjectName("actLearnMidi");
+      connect(learn, &QAction::triggered, this, [this, control] { FMidi->Learn(*control); });
+    }
     if (const std::optional<TLearnedControl> learned = FMidi->LearnedFor(*control)) {
       QAction* forget = menu.addAction(
           QStringLiteral("Forget MIDI control (%1)").arg(QString::fromStdString(DescribeLearnedControl(*learned))));

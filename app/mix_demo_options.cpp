@@ -144,7 +144,7 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
   const QCommandLineOption Help({"h", "help"}, "Show this help and exit.");
   const QCommandLineOption Version({"v", "version"}, "Show the version and exit.");
   Parser.addOptions({Help, Version});
-  const QCommandLineOption MidiIn("midi-in", "Take MIDI input from the first port whose name contains NAME.", "NAME");
+  const QCommandLineOption MidiIn("midi-in", "Take MIDI input from the first port whose name contains NAME (again for more inputs).", "NAME");
   const QCommandLineOption MidiOut("midi-out", "Send MIDI feedback to the first port whose name contains NAME.",
                                    "NAME");
   const QCommandLineOption MidiApi("midi-api", "The MIDI system: alsa or jack (Linux), windows.", "API");
@@ -190,7 +190,14 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
       TMidiSetup Setup;
       const std::vector<TMidiApi> Apis = MidiApis();
       if (!Apis.empty()) Setup.Api = Apis.front();
-      Setup.Input = Parser.value(MidiIn).toStdString();
+      // --midi-in again: further inputs.
+      const QStringList Inputs = Parser.values(MidiIn);
+      for (const QString& Input : Inputs) {
+        if (Setup.Input.empty())
+          Setup.Input = Input.toStdString();
+        else
+          Setup.MoreInputs.push_back(Input.toStdString());
+      }
       Setup.Output = Parser.value(MidiOut).toStdString();
       const std::optional<TMidiApi> Api = MidiApiOfName(Parser.value(MidiApi).toStdString());
       const std::optional<TMidiMode> Mode = MidiModeOfName(Parser.value(MidiMap).toStdString());

@@ -9,6 +9,8 @@ namespace {
 constexpr int kChannels = 16;
 constexpr int kSevenBitTolerance = 4;  // half of 1000 / 127
 constexpr int kDataBits = 7;
+constexpr const char* kNoFeedback = "nofeedback";
+constexpr int kLightOn = 0x7F;
 
 struct TKindName {
   TLearnedKind Kind;
@@ -47,6 +49,7 @@ std::string LearnedControlText(const TLearnedControl& Control) {
   std::ostringstream text;
   text << KindName(Control.Kind) << ' ' << Control.Channel;
   if (Control.Kind != TLearnedKind::PitchBend) text << ' ' << Control.Number;
+  if (!Control.Feedback) text << ' ' << kNoFeedback;
   return text.str();
 }
 
@@ -65,8 +68,48 @@ std::optional<TLearnedControl> ReadLearnedControlText(const std::string& Text) {
   if (!known) return std::nullopt;
   if (control.Kind != TLearnedKind::PitchBend && !(in >> control.Number)) return std::nullopt;
   std::string rest;
+  if (in >> rest) {
+    if (rest != kNoFeedback) return std::nullopt;
+    control.Feedback = false;
+  }
   if (in >> rest || !InRange(control)) return std::nullopt;
   return control;
+}
+
+bool SameControl(const TLearnedControl& A, const TLearnedControl& B) {
+  return A.Kind == B.Kind && A.Channel == B.Channel && A.Number == B.Number;
+}
+
+namespace {
+// v = round(127 (1000 - P) / 1000): the nearest of the 128 values.
+int SevenBitOfPosition(int Position) {
+  return (kMidi7BitMax * (kSliderPositionMax - Position) + kSliderPositionMax / 2) / kSliderPositionMax;
+}
+}  // namespace
+
+int ShownPosition(const TLearnedControl& Control, int Position) {
+  return Control.Kind == TLearnedKind::ControlChange ? PositionOf7Bit(SevenBitOfPosition(Position)) : Position;
+}
+
+std::string PositionBytes(const TLearnedControl& Control, int Position) {
+  const int value = FourteenBitOfPosition(Position);
+  switch (Control.Kind) {
+    case TLearnedKind::PitchBend:
+      return PitchBendBytes(Control.Channel, value);
+    case TLearnedKind::ControlChange14:
+      return ControlChangeBytes(Control.Channel, Control.Number, value >> kDataBits) +
+             ControlChangeBytes(Control.Channel, Control.Number + kLsbOffset, value & kMidi7BitMax);
+    case TLearnedKind::ControlChange:
+      return ControlChangeBytes(Control.Channel, Control.Number, SevenBitOfPosition(Position));
+    case TLearnedKind::Note:
+      break;
+  }
+  return {};
+}
+
+std::string LightBytes(const TLearnedControl& Control, bool On) {
+  return Control.Kind == TLearnedKind::Note ? NoteOnBytes(Control.Channel, Control.Number, On ? kLightOn : 0)
+                                            : std::string();
 }
 
 std::string DescribeLearnedControl(const TLearnedControl& Control) {

@@ -1,10 +1,12 @@
 #include "midi/midi_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -31,11 +33,21 @@ TfrmMidi::TfrmMidi(const TMidiSetup& Current, const QString& Status, QWidget* Pa
   setWindowTitle("MIDI");
   cbApi = new QComboBox(this);
   cbApi->setObjectName("cbApi");
-  for (TMidiApi api : MidiApis()) cbApi->addItem(MidiApiName(api), static_cast<int>(api));
-  const int current = cbApi->findData(static_cast<int>(Current.Api));
+  const std::vector<TMidiApi> apis = MidiApis();
+  for (TMidiApi api : apis) cbApi->addItem(MidiApiTitle(api), static_cast<int>(api));
+  // Without a set-up yet, and when the system kept does not answer here (no
+  // JACK server running, no ALSA sequencer), the first one that does.
+  TMidiApi chosen = Current.Api;
+  if (!Current.Active() && !ListMidiPorts(Current.Api).Error.empty()) {
+    const auto works = std::find_if(apis.begin(), apis.end(), [](TMidiApi api) { return ListMidiPorts(api).Error.empty(); });
+    if (works != apis.end()) chosen = *works;
+  }
+  const int current = cbApi->findData(static_cast<int>(chosen));
   if (current >= 0) cbApi->setCurrentIndex(current);
   cbInput = new QComboBox(this);
   cbInput->setObjectName("cbInput");
+  cbSecondInput = new QComboBox(this);
+  cbSecondInput->setObjectName("cbSecondInput");
   cbOutput = new QComboBox(this);
   cbOutput->setObjectName("cbOutput");
   cbMode = new QComboBox(this);
@@ -53,11 +65,35 @@ TfrmMidi::TfrmMidi(const TMidiSetup& Current, const QString& Status, QWidget* Pa
   auto* form = new QFormLayout;
   form->addRow("API:", cbApi);
   form->addRow("Input:", cbInput);
+  form->addRow("Second input:", cbSecondInput);
   form->addRow("Output:", cbOutput);
   form->addRow("Mode:", cbMode);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // Feedback to each learned control; it means something with learned controls only.
+  const char* feedbackLabel = "Feedback:";
+  for (int index = 0; index < kMixerControlCount; ++index) {
+    const std::optional<TLearnedControl>& learned = Current.Learned[index];
+    if (!learned) continue;
+    const auto control = static_cast<TMixerControl>(index);
+    auto* box = new QCheckBox(QStringLiteral("Send %1 to its control (%2)")
+                                  .arg(QString::fromStdString(ControlName(control)),
+                                       QString::fromStdString(DescribeLearnedControl(*learned))),
+                              this);
+    box->setObjectName(QStringLiteral("cbFeedback-%1").arg(QString::fromStdString(ControlKey(control))));
+    box->setChecked(learned->Feedback);
+    form->addRow(feedbackLabel, box);
+    feedbackLabel = "";
+    cbFeedback[index] = box;
+  }
+  const auto enableFeedback = [this] {
+    const bool learned = static_cast<TMidiMode>(cbMode->currentData().toInt()) == TMidiMode::Learned;
+    for (QCheckBox* box : cbFeedback)
+      if (box) box->setEnabled(learned);
+  };
+  connect(cbMode, &QComboBox::currentIndexChanged, this, enableFeedback);
+  enableFeedback();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(lbPorts);
@@ -70,6 +106,7 @@ TfrmMidi::TfrmMidi(const TMidiSetup& Current, const QString& Status, QWidget* Pa
 void TfrmMidi::ListPorts() {
   if (cbApi->count() == 0) {
     Fill(cbInput, {}, {});
+    Fill(cbSecondInput, {}, {});
     Fill(cbOutput, {}, {});
     const std::string reason = MidiUnavailableReason();
     lbPorts->setText(reason.empty() ? QStringLiteral("No MIDI ports: this build of the mixer has no MIDI.")
@@ -80,10 +117,11 @@ void TfrmMidi::ListPorts() {
   const TMidiPortNames ports = ListMidiPorts(api);
   const bool same = api == FCurrent.Api;
   Fill(cbInput, ports.Inputs, same ? FCurrent.Input : std::string());
+  Fill(cbSecondInput, ports.Inputs, same && !FCurrent.MoreInputs.empty() ? FCurrent.MoreInputs.front() : std::string());
   Fill(cbOutput, ports.Outputs, same ? FCurrent.Output : std::string());
   if (ports.Inputs.empty() && ports.Outputs.empty()) {
     lbPorts->setText(QStringLiteral("No MIDI ports through %1%2.")
-                         .arg(MidiApiName(api),
+                         .arg(MidiApiTitle(api),
                               ports.Error.empty() ? QString() : ": " + QString::fromStdString(ports.Error)));
   } else {
     lbPorts->setText(QString());
@@ -94,7 +132,12 @@ TMidiSetup TfrmMidi::GetSelection() const {
   TMidiSetup setup = FCurrent;
   if (cbApi->count() > 0) setup.Api = static_cast<TMidiApi>(cbApi->currentData().toInt());
   setup.Input = Chosen(cbInput);
+  setup.MoreInputs.clear();
+  if (const std::string second = Chosen(cbSecondInput); !second.empty() && second != setup.Input)
+    setup.MoreInputs.push_back(second);
   setup.Output = Chosen(cbOutput);
   setup.Mode = static_cast<TMidiMode>(cbMode->currentData().toInt());
+  for (int index = 0; index < kMixerControlCount; ++index)
+    if (cbFeedback[index] && setup.Learned[index]) setup.Learned[index]->Feedback = cbFeedback[index]->isChecked();
   return setup;
 }

@@ -1,15 +1,18 @@
-// The "MIDI" dialog: which API, which input and output port (the ports are
+// The "MIDI" dialog: which API, which input (and a second one) and output port (the ports are
 // listed afresh when it opens and when the API changes), and how the input
-// is read ("Mackie Control" or "Learned controls"). It hands back a plain
+// is read ("Mackie Control" or "Learned controls"), and for each learned
+// control whether it is sent its target's state (feedback). It hands back a plain
 // TMidiSetup through GetSelection and never touches a port itself. When the
 // build or the system has no MIDI ports, it says so and OK keeps MIDI off.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <array>
 
 #include "midi/midi_setup.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 
@@ -31,7 +34,10 @@ private:
   TMidiSetup FCurrent;
   QComboBox* cbApi = nullptr;
   QComboBox* cbInput = nullptr;
+  QComboBox* cbSecondInput = nullptr;  // read alike (a pad beside a fader box)
   QComboBox* cbOutput = nullptr;
   QComboBox* cbMode = nullptr;
   QLabel* lbPorts = nullptr;
+  // One for each learned control, in TMixerControl order; null where none is learned.
+  std::array<QCheckBox*, kMixerControlCount> cbFeedback{};
 };

@@ -1,14 +1,15 @@
 #include "midi/midi_inbox.h"
 
 namespace {
-constexpr std::size_t kChannelMessageMax = 3;
+// A channel message is three bytes; a surface's host connection query 18.
+constexpr std::size_t kMessageMax = 64;
 }
 
 TMidiInbox::TMidiInbox(std::size_t Capacity, std::function<void()> Wake)
     : FCapacity(Capacity), FWake(std::move(Wake)) {}
 
 void TMidiInbox::Post(const unsigned char* Data, std::size_t Size) {
-  if (Size == 0 || Size > kChannelMessageMax) return;
+  if (Size == 0 || Size > kMessageMax) return;
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(FLock);

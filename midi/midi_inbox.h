@@ -18,8 +18,8 @@ public:
   // Wake runs on the posting thread, without the box's lock held.
   TMidiInbox(std::size_t Capacity, std::function<void()> Wake);
 
-  // Any thread. Messages longer than three bytes (system exclusive) are not
-  // kept and not counted: the mixer reads only channel messages.
+  // Any thread. System exclusive messages longer than a Mackie Control
+  // surface's handshake needs are not kept and not counted.
   void Post(const unsigned char* Data, std::size_t Size);
   // The waiting messages, oldest first; the box is empty afterwards.
   std::vector<std::string> TakeAll();

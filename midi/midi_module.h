@@ -23,7 +23,7 @@
 #endif
 
 // Raised whenever the table or the meaning of a function changes.
-constexpr unsigned kMidiModuleVersion = 1;
+constexpr unsigned kMidiModuleVersion = 2;
 
 // The function the mixer looks up in the module.
 constexpr const char* kMidiModuleEntry = "VelquorMidiModule";
@@ -49,7 +49,8 @@ struct TMidiModule {
 
   void* (*OpenOut)(TMidiApi Api, const std::string& Fragment, std::string& PortName, std::string& Error);
   bool (*OutListed)(void* Out, const std::string& Name);
-  // Sends the whole 3-byte messages in Bytes; false when the API refused them.
+  // Sends the messages in Bytes (whole 3-byte channel messages and system
+  // exclusive messages F0 .. F7); false when the API refused them.
   bool (*Send)(void* Out, const std::string& Bytes);
   void (*CloseOut)(void* Out);
 

@@ -7,8 +7,11 @@ namespace {
 struct TApiName {
   TMidiApi Api;
   const char* Name;
+  const char* Title;
 };
-constexpr TApiName kApiNames[] = {{TMidiApi::Alsa, "alsa"}, {TMidiApi::Jack, "jack"}, {TMidiApi::Windows, "windows"}};
+constexpr TApiName kApiNames[] = {{TMidiApi::Alsa, "alsa", "ALSA sequencer"},
+                                  {TMidiApi::Jack, "jack", "JACK"},
+                                  {TMidiApi::Windows, "windows", "Windows MIDI"}};
 
 constexpr const char* kNoRtMidi = "this build of the mixer has no MIDI";
 
@@ -31,6 +34,12 @@ const TMidiModule* Module(std::string& Error) {
 const char* MidiApiName(TMidiApi Api) {
   for (const auto& entry : kApiNames)
     if (entry.Api == Api) return entry.Name;
+  return "";
+}
+
+const char* MidiApiTitle(TMidiApi Api) {
+  for (const auto& entry : kApiNames)
+    if (entry.Api == Api) return entry.Title;
   return "";
 }
 

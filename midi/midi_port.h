@@ -21,6 +21,8 @@ enum class TMidiApi { Alsa, Jack, Windows };
 // "alsa", "jack", "windows", and back.
 const char* MidiApiName(TMidiApi Api);
 std::optional<TMidiApi> MidiApiOfName(const std::string& Name);
+// For a person: "ALSA sequencer", "JACK", "Windows MIDI".
+const char* MidiApiTitle(TMidiApi Api);
 // The APIs of this build (Linux: ALSA, JACK; Windows: Windows), the first the default.
 // Loads the MIDI ports module; none when MIDI is not available.
 std::vector<TMidiApi> MidiApis();
@@ -83,8 +85,8 @@ public:
   bool IsOpen() const;
   const std::string& PortName() const { return FPortName; }
   bool StillThere();
-  // Sends the messages in Bytes (whole 3-byte channel messages). False when
-  // closed or the API refused them.
+  // Sends the messages in Bytes (whole 3-byte channel messages, system
+  // exclusive messages F0 .. F7). False when closed or the API refused them.
   bool Send(const std::string& Bytes);
 
 private:

@@ -18,6 +18,16 @@
 namespace {
 
 constexpr std::size_t kMessageSize = 3;
+constexpr char kSysexStart = static_cast<char>(0xF0);
+constexpr char kSysexEnd = static_cast<char>(0xF7);
+
+// The size of the message at At of Bytes: a system exclusive message up to
+// its end byte, a channel message three bytes; 0 for one cut short.
+std::size_t MessageSize(const std::string& Bytes, std::size_t At) {
+  if (Bytes[At] != kSysexStart) return At + kMessageSize <= Bytes.size() ? kMessageSize : 0;
+  const std::size_t end = Bytes.find(kSysexEnd, At);
+  return end == std::string::npos ? 0 : end - At + 1;
+}
 
 RtMidi::Api RtApi(TMidiApi Api) {
   switch (Api) {
@@ -29,6 +39,18 @@ RtMidi::Api RtApi(TMidiApi Api) {
       return RtMidi::WINDOWS_MM;
   }
   return RtMidi::RTMIDI_DUMMY;
+}
+
+// RtMidi's words for an API that cannot be reached, in a user's: it names
+// its own functions ("MidiInAlsa::initialize: error creating ALSA sequencer
+// client object..").
+std::string PlainReason(TMidiApi Api, const std::string& Text) {
+  if (Api == TMidiApi::Jack && Text.find("JACK server") != std::string::npos)
+    return "no JACK server is running (start one, for example with qjackctl, or choose the ALSA sequencer)";
+  if (Api == TMidiApi::Alsa && Text.find("ALSA sequencer") != std::string::npos)
+    return "the ALSA sequencer is not available on this system (no /dev/snd/seq: the kernel's snd-seq module "
+           "is not loaded, or the machine has no sound devices)";
+  return Text;
 }
 
 // Warnings and errors that RtMidi reports instead of throwing, kept for the
@@ -109,9 +131,9 @@ bool OpenRtMidi(TPort<TMidi>& Port, TMidiApi Api, const std::string& Fragment, c
     Port.Midi->setErrorCallback(&KeepError, &Port.Error);
     Prepare(*Port.Midi);
     if (OpenNamed(*Port.Midi, Fragment, PortName, Port.Error, Direction)) return true;
-    Error = Port.Error;
+    Error = PlainReason(Api, Port.Error);
   } catch (const RtMidiError& error) {
-    Error = error.getMessage();
+    Error = PlainReason(Api, error.getMessage());
   }
   Port.Midi.reset();
   return false;
@@ -141,7 +163,10 @@ TMidiPortNames List(TMidiApi Api) {
     in.setErrorCallback(&KeepError, &ports.Error);
     ports.Inputs = Names(in);
     // An API that the input side could not reach has no outputs either.
-    if (ports.Inputs.empty() && !ports.Error.empty()) return ports;
+    if (ports.Inputs.empty() && !ports.Error.empty()) {
+      ports.Error = PlainReason(Api, ports.Error);
+      return ports;
+    }
     RtMidiOut out(RtApi(Api), kMidiClientName);
     out.setErrorCallback(&KeepError, &ports.Error);
     ports.Outputs = Names(out);
@@ -149,6 +174,7 @@ TMidiPortNames List(TMidiApi Api) {
     ports = TMidiPortNames{};
     ports.Error = error.getMessage();
   }
+  ports.Error = PlainReason(Api, ports.Error);
   return ports;
 }
 
@@ -165,8 +191,9 @@ void* OpenIn(TMidiApi Api, const std::string& Fragment, void (*Deliver)(void*, c
   TIn* raw = port.get();
   if (!OpenRtMidi(*port, Api, Fragment, "input", PortName, Error, [raw](RtMidiIn& Midi) {
         Midi.setCallback(&DeliverIn, raw);
-        // Sysex, timing and active sensing mean nothing to the mixer.
-        Midi.ignoreTypes(true, true, true);
+        // A Mackie Control surface's handshake is system exclusive; timing and
+        // active sensing mean nothing to the mixer.
+        Midi.ignoreTypes(false, true, true);
       }))
     return nullptr;
   return port.release();
@@ -191,8 +218,8 @@ bool Send(void* Out, const std::string& Bytes) {
   auto* port = static_cast<TOut*>(Out);
   port->Error.clear();
   try {
-    for (std::size_t at = 0; at + kMessageSize <= Bytes.size(); at += kMessageSize)
-      port->Midi->sendMessage(reinterpret_cast<const unsigned char*>(Bytes.data() + at), kMessageSize);
+    for (std::size_t at = 0, size = 0; at < Bytes.size() && (size = MessageSize(Bytes, at)) != 0; at += size)
+      port->Midi->sendMessage(reinterpret_cast<const unsigned char*>(Bytes.data() + at), size);
   } catch (const RtMidiError&) {
     return false;
   }

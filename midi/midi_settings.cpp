@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringList>
 
 #include "platform/checked_file.h"
 
@@ -12,6 +13,7 @@ constexpr const char* kApplication = "Velquor Mixer Demo";
 constexpr const char* kGroup = "midi";
 constexpr const char* kApi = "api";
 constexpr const char* kInput = "input";
+constexpr const char* kMoreInputs = "more-inputs";
 constexpr const char* kOutput = "output";
 constexpr const char* kMode = "mode";
 constexpr const char* kLearnedGroup = "learned";
@@ -73,6 +75,8 @@ TMidiSetup ReadMidiSettings() {
   setup.Mode = *mode;
   setup.Input = Text(settings, kInput);
   setup.Output = Text(settings, kOutput);
+  for (const QString& name : settings.value(kMoreInputs).toStringList())
+    if (!name.isEmpty()) setup.MoreInputs.push_back(name.toStdString());
   return setup;
 }
 
@@ -86,6 +90,11 @@ bool WriteMidiSettings(const TMidiSetup& Setup) {
   settings.setValue(kMode, MidiModeName(Setup.Mode));
   settings.setValue(kInput, QString::fromStdString(Setup.Input));
   settings.setValue(kOutput, QString::fromStdString(Setup.Output));
+  if (!Setup.MoreInputs.empty()) {
+    QStringList more;
+    for (const std::string& name : Setup.MoreInputs) more << QString::fromStdString(name);
+    settings.setValue(kMoreInputs, more);
+  }
   WriteLearned(settings, Setup.Learned);
   settings.endGroup();
   return Written(settings);

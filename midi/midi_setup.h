@@ -1,5 +1,6 @@
 // The MIDI set-up as the user chose it: the API, the input and output port
-// (each a name fragment, empty for none), how the input is read (a Mackie
+// (each a name fragment, empty for none), further inputs read alike (a pad
+// beside a fader box), how the input is read (a Mackie
 // Control surface or the controls the user taught), and the taught controls.
 // A plain value: the dialog hands it back, the settings keep it, the
 // command line makes one.
@@ -8,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "midi/learned_control.h"
 #include "midi/midi_port.h"
@@ -26,9 +28,10 @@ struct TMidiSetup {
   TMidiApi Api = TMidiApi::Alsa;
   std::string Input;
   std::string Output;
+  std::vector<std::string> MoreInputs;
   TMidiMode Mode = TMidiMode::Mackie;
   TLearnedControls Learned{};
 
-  bool Active() const { return !Input.empty() || !Output.empty(); }
+  bool Active() const { return !Input.empty() || !Output.empty() || !MoreInputs.empty(); }
   bool operator==(const TMidiSetup&) const = default;
 };

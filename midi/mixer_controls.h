@@ -38,4 +38,6 @@ constexpr int MonitorSourceOf(TMixerControl Control) {
 
 // A stable name for settings ("ch1", "sum", "mute", "monitor-mix").
 std::string ControlKey(TMixerControl Control);
+// For a person, as the window labels it ("Ch. 1", "Summe", "Mute").
+std::string ControlName(TMixerControl Control);
 

@@ -94,6 +94,11 @@ TEST(MixDemoCommandLine, MidiOptionsChooseTheSetupForTheRun) {
     ASSERT_TRUE(Chosen.Midi.has_value()) << Chosen.Err;
     EXPECT_EQ(MidiApiName(Chosen.Midi->Api), std::string(Api));
     EXPECT_EQ(Chosen.Midi->Mode, TMidiMode::Mackie);
+    const TMixDemoCommandLine Two =
+        ReadMixDemoCommandLine({"velquor_mix_demo", "--midi-in", "Box", "--midi-in", "Pad", "--midi-in", "Ext"});
+    ASSERT_TRUE(Two.Midi.has_value()) << Two.Err;
+    EXPECT_EQ(Two.Midi->Input, "Box");
+    EXPECT_EQ(Two.Midi->MoreInputs, (std::vector<std::string>{"Pad", "Ext"})) << "--midi-in again: more inputs";
   }
 }
 

@@ -28,7 +28,7 @@ FaderBox::FaderBox() : FaderBox(UniqueClient()) {}
 FaderBox::FaderBox(const std::string& Client) : FClient(Client), FIn(RtMidi::UNIX_JACK, FClient) {
   FFaders = FClient + ":faders";
   FMotors = FClient + ":motors";
-  FIn.ignoreTypes(true, true, true);
+  FIn.ignoreTypes(false, true, true);
   FIn.setCallback(&FaderBox::Receive, this);
   FIn.openVirtualPort("motors");
   OpenFaders();
@@ -47,6 +47,17 @@ void FaderBox::Send(const std::string& Bytes) {
     FOut->sendMessage(reinterpret_cast<const unsigned char*>(Bytes.data() + at), kMessageSize);
 }
 
+void FaderBox::SendSysex(const std::string& Bytes) {
+  FOut->sendMessage(reinterpret_cast<const unsigned char*>(Bytes.data()), Bytes.size());
+}
+
+std::vector<std::string> FaderBox::TakeSysex() {
+  std::lock_guard<std::mutex> lock(FLock);
+  std::vector<std::string> taken;
+  taken.swap(FSysex);
+  return taken;
+}
+
 std::string FaderBox::Take() {
   std::lock_guard<std::mutex> lock(FLock);
   std::string taken;
@@ -57,7 +68,10 @@ std::string FaderBox::Take() {
 void FaderBox::Receive(double, std::vector<unsigned char>* Message, void* UserData) {
   auto* box = static_cast<FaderBox*>(UserData);
   std::lock_guard<std::mutex> lock(box->FLock);
-  box->FReceived.append(Message->begin(), Message->end());
+  if (!Message->empty() && Message->front() == 0xF0)
+    box->FSysex.emplace_back(Message->begin(), Message->end());
+  else
+    box->FReceived.append(Message->begin(), Message->end());
 }
 
 }  // namespace velquor::test

@@ -1,6 +1,7 @@
 // A fader box for the tests: an RtMidi client of its own on the run's JACK
 // server with an output port that the mixer reads ("faders") and an input
-// port that the mixer's feedback reaches ("motors"). Its client name carries
+// port that the mixer's feedback reaches ("motors"); what reaches it is kept
+// apart: channel messages as bytes, system exclusive messages one by one. Its client name carries
 // the process id and a counter, so that parallel tests never share one.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace velquor::test {
 
@@ -21,9 +23,13 @@ public:
   // The port names as the mixer finds them ("client:faders").
   const std::string& FadersPort() const { return FFaders; }
   const std::string& MotorsPort() const { return FMotors; }
+  // Channel messages (3 bytes each), or one system exclusive message.
   void Send(const std::string& Bytes);
-  // Every byte that reached the box since the last call.
+  void SendSysex(const std::string& Bytes);
+  // Every byte of channel messages that reached the box since the last call.
   std::string Take();
+  // The system exclusive messages that reached the box since the last call.
+  std::vector<std::string> TakeSysex();
   // The faders port goes away, and comes back under the same name.
   void CloseFaders();
   void OpenFaders();
@@ -38,6 +44,7 @@ private:
   RtMidiIn FIn;
   std::mutex FLock;
   std::string FReceived;
+  std::vector<std::string> FSysex;
 };
 
 // The JACK server of the run (JACK_DEFAULT_SERVER), empty when the test runs

@@ -2,6 +2,7 @@
 // program does not need RtMidi, JACK or the ALSA library, the module does; a
 // module that is missing or damaged means "MIDI is not available", said in
 // words, never a crash.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -84,6 +85,29 @@ TEST(MidiModule, TheMixerNeedsNoMidiLibrariesAndTheModuleDoes) {
   EXPECT_NE(module.find("librtmidi"), std::string::npos) << module;
 #endif
 }
+
+#if VELQUOR_HAVE_RTMIDI
+// A JACK server that does not run, and an ALSA sequencer that is missing, are
+// said in words, not in RtMidi's.
+TEST(MidiModule, MidiSystemsThatCannotBeReachedAreSaidInPlainWords) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("JACK_DEFAULT_SERVER", QStringLiteral("velquor-none-%1").arg(QCoreApplication::applicationPid()));
+  environment.insert("JACK_NO_START_SERVER", "1");
+  program.setProcessEnvironment(environment);
+  program.start(VELQUOR_MIX_DEMO, {"--midi-list"});
+  const velquor::test::ProgramRun run = velquor::test::FinishProgram(program, kRunTimeoutMs);
+  EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+  const std::string said = run.Out.toStdString();
+  EXPECT_NE(said.find("jack:\n  not available: no JACK server is running"), std::string::npos) << said;
+  if (!QFile::exists("/dev/snd/seq")) {
+    EXPECT_NE(said.find("alsa:\n  not available: the ALSA sequencer is not available on this system"),
+              std::string::npos)
+        << said;
+  }
+  EXPECT_EQ(said.find("::initialize"), std::string::npos) << said;
+}
+#endif
 
 // The real mixer copied where no module is: asked for MIDI it says that MIDI
 // is not available and why, and ends as it should.

@@ -1,6 +1,7 @@
 // The MIDI set-up kept between runs, and the "MIDI" dialog where there are
 // no ports: a missing or damaged settings file means no MIDI, never a crash;
 // the dialog says that there are no ports and OK keeps MIDI off.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -52,9 +53,10 @@ TMidiSetup Sample() {
   setup.Api = TMidiApi::Jack;
   setup.Input = "X-Touch";
   setup.Output = "X-Touch Out";
+  setup.MoreInputs = {"Pad, with a comma", "X-Touch Ext"};
   setup.Mode = TMidiMode::Learned;
   setup.Learned[static_cast<int>(TMixerControl::Sum)] = TLearnedControl{TLearnedKind::ControlChange14, 2, 7};
-  setup.Learned[static_cast<int>(TMixerControl::Mute)] = TLearnedControl{TLearnedKind::Note, 1, 60};
+  setup.Learned[static_cast<int>(TMixerControl::Mute)] = TLearnedControl{TLearnedKind::Note, 1, 60, false};
   return setup;
 }
 
@@ -181,6 +183,33 @@ TEST(MidiDialog, WithoutPortsItSaysSoAndOkKeepsMidiOff) {
   EXPECT_EQ(mode->itemText(0), "Mackie Control");
   EXPECT_EQ(mode->itemText(1), "Learned controls");
   EXPECT_FALSE(dialog.GetSelection().Active());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MidiDialog, FeedbackIsTurnedOffPerLearnedControlAndMeansSomethingWithLearnedControlsOnly) {
+  TMidiSetup current;
+  current.Mode = TMidiMode::Learned;
+  current.Learned[static_cast<int>(TMixerControl::Ch2)] = TLearnedControl{TLearnedKind::ControlChange, 3, 7};
+  current.Learned[static_cast<int>(TMixerControl::Mute)] = TLearnedControl{TLearnedKind::Note, 10, 40, false};
+  TfrmMidi dialog(current, QString());
+  auto* ch2 = dialog.findChild<QCheckBox*>("cbFeedback-ch2");
+  auto* mute = dialog.findChild<QCheckBox*>("cbFeedback-mute");
+  ASSERT_NE(ch2, nullptr);
+  ASSERT_NE(mute, nullptr);
+  EXPECT_EQ(dialog.findChild<QCheckBox*>("cbFeedback-ch1"), nullptr) << "only learned controls are listed";
+  EXPECT_EQ(ch2->text(), "Send Ch. 2 to its control (CC 7, channel 3)");
+  EXPECT_TRUE(ch2->isChecked());
+  EXPECT_FALSE(mute->isChecked());
+  ch2->setChecked(false);
+  mute->setChecked(true);
+  const TMidiSetup chosen = dialog.GetSelection();
+  EXPECT_FALSE(chosen.Learned[static_cast<int>(TMixerControl::Ch2)]->Feedback);
+  EXPECT_TRUE(chosen.Learned[static_cast<int>(TMixerControl::Mute)]->Feedback);
+  dialog.findChild<QComboBox*>("cbMode")->setCurrentIndex(0);  // "Mackie Control"
+  EXPECT_FALSE(ch2->isEnabled());
 }
 
 }  // namespace
