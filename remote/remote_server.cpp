@@ -43,6 +43,9 @@ struct TRemoteConnection {
   mg_connection* Connection = nullptr;
   TRemoteRate Rate;
   bool Closing = false;  // a close frame went out (civetweb's thread only)
+  // Set on the user-interface thread when it has been told of the page:
+  // broadcasts reach a page only after what it was sent on joining.
+  std::atomic<bool> Welcomed{false};
   std::unique_ptr<TRemoteOutbox> Outbox;
 };
 
@@ -79,22 +82,39 @@ std::string_view HeaderOf(mg_connection* Connection, const char* Name, bool* Pre
   return value == nullptr ? std::string_view() : std::string_view(value);
 }
 
+const char* ReasonOf(int Status) {
+  switch (Status) {
+    case 200:
+      return "OK";
+    case 403:
+      return "Forbidden";
+    case 421:
+      return "Misdirected Request";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Not Found";
+  }
+}
+
+// The whole answer, written here: civetweb's own response calls refuse a
+// request that asked for an upgrade, and every answer carries the same
+// headers and closes the connection.
 void Reply(mg_connection* Connection, int Status, const char* ContentType, const std::string& Policy,
            std::string_view Body) {
-  mg_response_header_start(Connection, Status);
-  mg_response_header_add(Connection, "Content-Type", ContentType, -1);
-  mg_response_header_add(Connection, "Content-Length", std::to_string(Body.size()).c_str(), -1);
-  mg_response_header_add(Connection, "Content-Security-Policy", Policy.c_str(), -1);
-  for (const auto& header : kFixedHeaders) mg_response_header_add(Connection, header[0], header[1], -1);
-  mg_response_header_send(Connection);
-  mg_write(Connection, Body.data(), Body.size());
+  std::string head = "HTTP/1.1 " + std::to_string(Status) + " " + ReasonOf(Status) + "\r\n";
+  head += "Content-Type: " + std::string(ContentType) + "\r\n";
+  head += "Content-Length: " + std::to_string(Body.size()) + "\r\n";
+  head += "Content-Security-Policy: " + Policy + "\r\n";
+  for (const auto& header : kFixedHeaders) head += std::string(header[0]) + ": " + header[1] + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  head.append(Body);
+  mg_write(Connection, head.data(), head.size());
 }
 
 void Refuse(mg_connection* Connection, int Status) {
-  const char* text = Status == 403   ? "403 Forbidden\n"
-                     : Status == 421 ? "421 Misdirected Request\n"
-                     : Status == 503 ? "503 Service Unavailable: too many pages are open\n"
-                                     : "404 Not Found\n";
+  std::string text = std::to_string(Status) + " " + ReasonOf(Status) + "\n";
+  if (Status == 503) text += "Too many pages are open on this mixer.\n";
   Reply(Connection, Status, "text/plain; charset=utf-8", kRefusalPolicy, text);
 }
 
@@ -288,7 +308,9 @@ void TRemoteServer::Send(int Client, const TText& Text) {
 
 void TRemoteServer::Broadcast(const TText& Text) {
   std::lock_guard lock(FImpl->Lock);
-  for (auto& [id, page] : FImpl->Connections) page->Outbox->Push(Text);
+  for (auto& [id, page] : FImpl->Connections) {
+    if (page->Welcomed) page->Outbox->Push(Text);
+  }
 }
 
 void TRemoteServer::Close(int Client, int Code) {
@@ -304,6 +326,7 @@ void TRemoteServer::TakeEvents() {
   for (TRemoteEvent& event : FImpl->Inbox->TakeAll()) {
     switch (event.Kind) {
       case TRemoteEvent::TKind::Joined:
+        if (auto page = FImpl->Find(event.Client)) page->Welcomed = true;
         emit Joined(event.Client);
         break;
       case TRemoteEvent::TKind::Message:
