@@ -16,7 +16,10 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "mixer/mixer_state.h"
@@ -58,6 +61,7 @@ struct TMixerStep {
   TMixerStep() { FaderFrom.fill(kUntouched); }
 };
 
+class QTimer;
 class TFPGACOMBase;
 class TFPGAVelquor;
 class TLineCoalescer;
@@ -128,6 +132,13 @@ public:
   // True when the state differs from the scene in use.
   bool SceneModified() const;
 
+  // ---- For tests ----
+  // The clock that the line's time is kept on (std::chrono::steady_clock
+  // unless a test gives its own); a round waiting for the line is checked
+  // against it whenever its timer fires.
+  using TLineClock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetLineClock(TLineClock Now);
+
 signals:
   // The bytes of a step went out (a round, a mute frame).
   void Sent(const TMixerStep& Step);
@@ -136,4 +147,33 @@ signals:
   void LinkChanged(const TLinkState& Link);
   // The scene's name or whether the state differs from it changed.
   void SceneChanged();
+
+private:
+  // Step's state goes out as one round of all coefficients, then is told.
+  void SendRound(TMixerStep Step);
+  // The offered positions go out in one round once the line has taken the
+  // rounds before; until then the timer waits for it.
+  void SendPendingWhenLineFree();
+  void SendPending();
+  // What a round moving Output to Position carries, the position kept to the
+  // track's range.
+  TMixerStep FaderStep(TSurfaceId From, TMixerOutput Output, int Position) const;
+  void SendMute(TSurfaceId From, bool Muted);
+  void SendProgramAndCodecs();
+  void SetLink(TLinkState Link);
+  void PortLost(int PortNumber, unsigned long Reason);
+  // SceneChanged when whether the state differs from the scene changed.
+  void TellSceneModified();
+
+  std::unique_ptr<TFPGACOMBase> FComBase;
+  std::unique_ptr<TFPGAVelquor> FProcessor;  // declared after FComBase: freed first
+  std::unique_ptr<TLineCoalescer> FCoalescer;
+  std::unique_ptr<QTimer> FLineTimer;
+  TLineClock FNow;
+  TMixerState FState;
+  TLinkState FLink;
+  TSurfaceId FNextSurface = kSessionItself + 1;
+  QString FSceneName;
+  std::optional<TMixerState> FSceneSaved;
+  bool FSceneModifiedTold = false;
 };

@@ -4,4 +4,4 @@ velquor_add_test(strfuncs_test
   LIBS velquor_serial)
 velquor_add_test(comselect_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/comselect_test.cpp
-  LIBS velquor_serial)
+  LIBS velquor_comselect)
