@@ -185,8 +185,9 @@ def case_too_many_pages(server):
 
 def case_never_reads(server):
     # A page that never reads, with a tiny receive buffer, while ten others
-    # move faders as fast as they may and read all: it is dropped, the others
-    # are not slowed.
+    # toggle mute as fast as they may (each toggle is told to every page; fader
+    # moves would be coalesced to the line's rate) and read all: it is
+    # dropped, the others are not slowed.
     stalled = web.Socket(server, receive_buffer=4096)
     drivers = [web.Socket(server) for _ in range(10)]
     stop = threading.Event()
@@ -198,7 +199,7 @@ def case_never_reads(server):
             n = 0
             while not stop.is_set():
                 for _ in range(30):
-                    page.send(f"fader {index % 5} {n % 1000}")
+                    page.send("mute on" if n % 2 else "mute off")
                     n += 1
                 time.sleep(0.1)  # 300 a second, under the limit
         except OSError as e:

@@ -1,18 +1,17 @@
-// A stand-in mixer for the server's own tests: the real web server and page
-// on a state held here, without a link. Each command a page sends changes
-// the state and is told to every page, as the mixer's session does. Prints
+// The mixer's session and its web pages without the window, for the
+// server's own tests: the real session (on the port of VELQUOR_PROBE_PORT,
+// a COM number, or on none), its start-up, and the real web surface. Prints
 // "Remote page: ADDRESS" on standard output once it serves, as the mixer
 // does, and runs until it is stopped.
 //   remote_probe [ADDRESS[:PORT]]      (127.0.0.1:0 by default: a free port)
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 
-#include "remote/remote_command.h"
 #include "remote/remote_listen.h"
-#include "remote/remote_messages.h"
-#include "remote/remote_page.h"
-#include "remote/remote_server.h"
+#include "remote/remote_surface.h"
 #include "remote/remote_token.h"
+#include "session/mixer_session.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -23,50 +22,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "remote_probe: %s\n", error.c_str());
     return 2;
   }
-  TRemoteServer server;
-  TRemoteView view;
-  view.Step.State.Positions.fill(kStartupPosition);
-  view.Link.Kind = TLinkState::TKind::Open;
-  view.Link.PortNumber = 1;
-  const auto state = [&] { return std::make_shared<const std::string>(RemoteStateMessage(view)); };
-  QObject::connect(&server, &TRemoteServer::Joined, [&](int Client) {
-    server.Send(Client, std::make_shared<const std::string>(RemoteHelloMessage(Client)));
-    server.Send(Client, state());
-  });
-  QObject::connect(&server, &TRemoteServer::Received, [&](int Client, const std::string& Text) {
-    const auto command = ParseRemoteCommand(Text);
-    if (!command) {
-      server.Close(Client, kCloseInvalidPayload);
-      return;
+  TMixerSession session;
+  if (const char* port = std::getenv("VELQUOR_PROBE_PORT")) {
+    QString openError;
+    if (!session.Open(std::atoi(port), openError)) {
+      std::fprintf(stderr, "remote_probe: %s\n", openError.toLocal8Bit().constData());
+      return 3;
     }
-    TMixerStep step;
-    step.State = view.Step.State;
-    view.Step = step;
-    switch (command->Kind) {
-      case TRemoteCommand::TKind::Fader:
-        view.Step.State.Position(command->Output) = command->Position;
-        view.Step.FaderFrom[static_cast<std::size_t>(command->Output)] = Client;
-        break;
-      case TRemoteCommand::TKind::Monitor:
-        view.Step.State.MonitorSource = command->MonitorSource;
-        view.Step.MonitorSourceFrom = Client;
-        break;
-      case TRemoteCommand::TKind::Mute:
-        view.Step.State.Muted = command->Muted;
-        view.Step.MutedFrom = Client;
-        break;
-      case TRemoteCommand::TKind::Reload:
-        server.Broadcast(std::make_shared<const std::string>(RemoteReloadedMessage(Client)));
-        return;
-    }
-    server.Broadcast(state());
-  });
+  }
+  session.RunStartup();
+  TRemoteSurface surface(session);
   QString startError;
-  if (!server.Start(endpoint, NewRemoteToken(), BuildRemotePage(), startError)) {
+  if (!surface.Start(endpoint, NewRemoteToken(), startError)) {
     std::fprintf(stderr, "remote_probe: %s\n", startError.toLocal8Bit().constData());
     return 3;
   }
-  std::printf("Remote page: %s\n", server.PageAddress().toUtf8().constData());
+  std::printf("Remote page: %s\n", surface.PageAddress().toUtf8().constData());
   std::fflush(stdout);
   return app.exec();
 }
