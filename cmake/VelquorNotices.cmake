@@ -14,6 +14,9 @@ set(VELQUOR_NOTICE_PARTS
   mingw-w64.txt
   rtmidi.txt.in
 )
+if(VELQUOR_REMOTE)
+  list(APPEND VELQUOR_NOTICE_PARTS civetweb.txt.in)
+endif()
 # The full texts of the licences that the parts name.
 set(VELQUOR_LICENSE_TEXTS ${VELQUOR_NOTICES_DIR}/GPL-3.0.txt ${VELQUOR_NOTICES_DIR}/LGPL-3.0.txt)
 
