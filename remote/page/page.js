@@ -44,6 +44,7 @@
     f.gain.textContent = label;
     f.node.setAttribute("aria-valuetext", label);
     f.node.setAttribute("aria-valuenow", String(parseFloat(label)));
+    f.node.dataset.position = String(f.position);
   }
 
   function moveTo(f, position) {

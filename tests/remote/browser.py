@@ -38,14 +38,16 @@ class Browser:
                      f"--user-data-dir={self.profile}", f"--remote-debugging-port={free_port()}",
                      f"--window-size={width},{height}", "--force-device-scale-factor=1"):
             options.add_argument(flag)
-        if dark:
-            options.add_argument("--force-dark-mode")
-            options.add_argument("--blink-settings=preferredColorScheme=0")
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
         service = Service(executable_path=find("chromedriver", "/usr/lib/chromium/chromedriver"), port=free_port())
         self.driver = webdriver.Chrome(service=service, options=options)
-        self.driver.set_window_size(width, height)
+        # The page's own viewport exactly Width x Height (a phone's when narrow),
+        # in the colour scheme asked for.
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-color-scheme", "value": "dark" if dark else "light"}]})
 
     def quit(self):
         try:
