@@ -6,14 +6,12 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFont>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -28,6 +26,7 @@
 #include <cmath>
 
 #include "app/radio_group.h"
+#include "app/scene_file_io.h"
 #include "app/track_bar.h"
 #include "app/window_title.h"
 #include "ctl/scene_file.h"
@@ -65,10 +64,6 @@ constexpr int kLabelHeight = 13;
 constexpr const char* kWithoutBoard = "\n\nThe mixer works without a board until you start it again.";
 // Slider notifications this close to the end of start-up are ignored.
 constexpr std::int64_t kGuardMs = 50;
-// A scene is a few lines; a larger file is not one.
-constexpr qint64 kSceneSizeMax = qint64{1} << 20;
-// A message lists this many of a scene's wrong lines, then counts the rest.
-constexpr std::size_t kSceneErrorsShown = 10;
 constexpr const char* kSceneFilter = "Velquor scenes (*.vq);;All files (*)";
 constexpr const char* kSceneSuffix = "vq";
 
@@ -79,26 +74,6 @@ QString DraggedScene(const QMimeData* Data) {
   return QFileInfo(Path).suffix().compare(kSceneSuffix, Qt::CaseInsensitive) == 0 ? Path : QString();
 }
 
-// The scene's text, or false with Error the reason.
-bool ReadSceneText(const QString& Path, std::string& Text, QString& Error) {
-  QFile File(Path);
-  if (!File.open(QIODevice::ReadOnly)) {
-    Error = File.errorString();
-    return false;
-  }
-  if (File.size() > kSceneSizeMax) {
-    Error = "The file is larger than 1 MB: not a scene.";
-    return false;
-  }
-  const QByteArray Bytes = File.read(kSceneSizeMax + 1);
-  if (File.error() != QFileDevice::NoError || Bytes.size() > kSceneSizeMax) {
-    Error = File.error() != QFileDevice::NoError ? File.errorString() : QString("The file is larger than 1 MB: not a scene.");
-    return false;
-  }
-  Text = Bytes.toStdString();
-  return true;
-}
-
 // A path or file name as a message or the title shows it: legible, whatever its bytes.
 QString Legible(const QString& Text, std::size_t MaxCharacters = platform::kLegiblePathCharacters) {
   return QString::fromStdString(platform::LegibleText(Text.toStdString(), MaxCharacters));
@@ -107,10 +82,7 @@ QString ShownPath(const QString& Path) { return Legible(QDir::toNativeSeparators
 
 QString ErrorList(const std::vector<std::string>& Errors) {
   QString Text;
-  for (std::size_t i = 0; i < Errors.size() && i < kSceneErrorsShown; ++i)
-    Text += "\n" + QString::fromStdString(Errors[i]);
-  if (Errors.size() > kSceneErrorsShown)
-    Text += QString("\n(and %1 more wrong lines)").arg(Errors.size() - kSceneErrorsShown);
+  for (const std::string& Error : Errors) Text += "\n" + QString::fromStdString(Error);
   return Text;
 }
 
@@ -380,11 +352,9 @@ bool TfrmMain::SaveScene(const QString& Path, QString& Error) {
                                  "Send it to a board with: velquor_ctl --script FILE; or open it in the mixer.")
                              .arg(VELQUOR_VERSION, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
   const std::string Scene = SceneOfState(FState, Header.toStdString());
-  QSaveFile File(Path);
-  if (!File.open(QIODevice::WriteOnly) ||
-      File.write(Scene.data(), static_cast<qint64>(Scene.size())) != static_cast<qint64>(Scene.size()) ||
-      !File.commit()) {
-    Error = QString("Cannot save the scene %1: %2").arg(ShownPath(Path), File.errorString());
+  QString Reason;
+  if (!WriteSceneText(Path, Scene, Reason)) {
+    Error = QString("Cannot save the scene %1: %2.").arg(ShownPath(Path), Reason);
     return false;
   }
   UseScene(Path, FState);

@@ -1,6 +1,7 @@
 #include "app/mix_demo_main.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "app/mix_demo_options.h"
 #include "desktop/desktop_identity.h"
@@ -36,8 +37,15 @@ int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   if (platform::StopSignal() != 0) return platform::StoppedExitStatus();
   TfrmComSelect frmComSelect;
   frmMain.show();
-  // After the start-up stream, as the user would open it.
-  if (!ScenePath.isEmpty()) frmMain.OpenSceneAndTell(ScenePath);
+  // After the start-up stream, as the user would open it, and from inside
+  // the loop: a stop while its message is shown then ends that message's
+  // loop and this one (a stop before exec would be lost, as exec starts
+  // afresh).
+  if (!ScenePath.isEmpty())
+    QTimer::singleShot(0, &frmMain, [&frmMain, ScenePath] {
+      frmMain.OpenSceneAndTell(ScenePath);
+      if (platform::StopSignal() != 0) QCoreApplication::exit(0);
+    });
   const int Loop = Hooks.Run ? Hooks.Run(frmMain) : QApplication::exec();
   return platform::StopSignal() != 0 ? platform::StoppedExitStatus() : Loop;
 }

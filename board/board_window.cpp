@@ -22,7 +22,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -33,6 +32,7 @@
 #include "board/board_roles.h"
 #include "board/board_scene.h"
 #include "board/board_state_json.h"
+#include "platform/checked_file.h"
 #include "platform/device_name.h"
 #include "velquor_version.h"
 
@@ -337,12 +337,12 @@ void TBoardWindow::CopyStateJson() const {
 }
 
 bool TBoardWindow::WriteFile(const QString& Path, const QByteArray& Bytes, const QString& What, QString& Error) const {
-  QSaveFile File(Path);
-  if (File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.commit()) return true;
+  QString Reason;
+  if (platform::WriteWholeFile(Path, Bytes, Reason)) return true;
   Error = QString("Cannot write %1 %2: %3")
               .arg(What,
                    QString::fromStdString(platform::LegibleDevicePath(QDir::toNativeSeparators(Path).toStdString())),
-                   File.errorString());
+                   Reason);
   return false;
 }
 

@@ -8,63 +8,97 @@ constexpr std::string_view kBlanks = " \t\r\v\f";
 // What some editors put at the start of a UTF-8 file; not a part of the text.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Splits Text at blanks and commas into Pieces: words, and an empty piece
-// for each comma.
-void AppendPieces(std::string_view Text, std::vector<std::string>& Pieces) {
-  std::string Word;
-  auto EndWord = [&] {
-    if (!Word.empty()) Pieces.push_back(Word);
-    Word.clear();
-  };
-  for (char Character : Text) {
-    if (kBlanks.find(Character) != std::string_view::npos) {
-      EndWord();
-    } else if (Character == kCommandEnd) {
-      EndWord();
-      Pieces.emplace_back();
-    } else {
-      Word.push_back(Character);
-    }
-  }
-  EndWord();
-}
-
-// Groups Pieces into commands at the commas. False when a comma stands
-// before, after or beside another comma.
-bool GroupCommands(const std::vector<std::string>& Pieces, std::vector<std::vector<std::string>>& Groups) {
-  std::vector<std::string> Command;
-  bool AfterComma = false;
-  for (const std::string& Piece : Pieces) {
-    if (!Piece.empty()) {
-      Command.push_back(Piece);
-      AfterComma = false;
-      continue;
-    }
-    if (Command.empty()) return false;
-    Groups.push_back(std::move(Command));
-    Command.clear();
-    AfterComma = true;
-  }
-  if (AfterComma) return false;
-  if (!Command.empty()) Groups.push_back(std::move(Command));
-  return true;
-}
-
 const std::string kEmptyCommand = "a comma with no command before or after it";
+
+// Gathers the words of commands from text fed to it a piece at a time and
+// hands each command on as it ends, so that nothing but the command under
+// way is held: a comma ends a command, and so does the end of a line of a
+// script or of the command line. False from a step when a comma stands
+// before, after or beside another comma.
+class TCommandGatherer {
+public:
+  TCommandGatherer(std::function<std::string()> PlaceOfNext, const TTakeCommand& Take)
+      : FPlaceOfNext(std::move(PlaceOfNext)), FTake(Take) {}
+
+  // Text of a line or of one argument: blanks and commas split it.
+  bool Feed(std::string_view Text) {
+    for (std::size_t At = 0; At < Text.size(); ++At) {
+      const char Character = Text[At];
+      // The rest of a long command: room for all of it at once, so
+      // that its growth never holds two copies.
+      if (FCommand.Words.size() == kCommandWordsKept && FCommand.MoreWords.empty() && FWord.empty())
+        FCommand.MoreWords.reserve(Text.size() - At);
+      if (kBlanks.find(Character) != std::string_view::npos) {
+        EndWord();
+      } else if (Character == kCommandEnd) {
+        EndWord();
+        if (FCommand.Words.empty()) return false;
+        FAfterComma = true;
+        if (!HandOn()) return true;
+      } else {
+        FWord.push_back(Character);
+      }
+    }
+    return true;
+  }
+  // Between two arguments of the command line.
+  void EndWord() {
+    if (FWord.empty()) return;
+    FAfterComma = false;
+    if (FCommand.Words.size() < kCommandWordsKept) {
+      FCommand.Words.push_back(std::move(FWord));
+    } else {
+      if (!FCommand.MoreWords.empty()) FCommand.MoreWords.push_back(' ');
+      FCommand.MoreWords += FWord;
+    }
+    FWord.clear();
+  }
+  // At the end of a line of a script, or of the command line.
+  bool End() {
+    EndWord();
+    if (FAfterComma) return false;
+    if (!FCommand.Words.empty()) HandOn();
+    return true;
+  }
+  // Whether Take asked to stop.
+  bool Stopped() const { return FStopped; }
+
+private:
+  bool HandOn() {
+    FCommand.Place = FPlaceOfNext();
+    FStopped = FStopped || !FTake(FCommand);
+    FCommand = {};
+    return !FStopped;
+  }
+
+  std::function<std::string()> FPlaceOfNext;
+  const TTakeCommand& FTake;
+  TCommandText FCommand;
+  std::string FWord;
+  bool FAfterComma = false;
+  bool FStopped = false;
+};
 
 }  // namespace
 
 bool CommandsOfArguments(const std::vector<std::string>& Arguments, std::vector<TCommandText>& Commands,
                          std::string& Error) {
-  std::vector<std::string> Pieces;
-  for (const std::string& Argument : Arguments) AppendPieces(Argument, Pieces);
-  std::vector<std::vector<std::string>> Groups;
-  if (!GroupCommands(Pieces, Groups)) {
+  std::size_t Number = 0;
+  const TTakeCommand Keep = [&Commands](TCommandText& Command) {
+    Commands.push_back(std::move(Command));
+    return true;
+  };
+  TCommandGatherer Gatherer([&Number] { return "command " + std::to_string(++Number); }, Keep);
+  bool Right = true;
+  for (const std::string& Argument : Arguments) {
+    Right = Right && Gatherer.Feed(Argument);
+    Gatherer.EndWord();
+  }
+  if (!Right || !Gatherer.End()) {
+    Commands.clear();
     Error = "command line: " + kEmptyCommand;
     return false;
   }
-  for (std::size_t Number = 0; Number < Groups.size(); ++Number)
-    Commands.push_back({"command " + std::to_string(Number + 1), std::move(Groups[Number])});
   return true;
 }
 
@@ -83,24 +117,18 @@ bool ForEachCommandOfScript(const std::string& Name, std::string_view Text, cons
                             std::string& Error) {
   if (Text.starts_with(kByteOrderMark)) Text.remove_prefix(kByteOrderMark.size());
   std::size_t LineNumber = 0;
-  while (!Text.empty()) {
+  std::string Place;
+  TCommandGatherer Gatherer([&Place] { return Place; }, Take);
+  while (!Text.empty() && !Gatherer.Stopped()) {
     ++LineNumber;
     const std::size_t End = Text.find('\n');
     std::string_view Line = Text.substr(0, End);
     Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
     Line = Line.substr(0, Line.find(kComment));
-
-    std::vector<std::string> Pieces;
-    AppendPieces(Line, Pieces);
-    std::vector<std::vector<std::string>> Groups;
-    const std::string Place = Name + ":" + std::to_string(LineNumber);
-    if (!GroupCommands(Pieces, Groups)) {
+    Place = Name + ":" + std::to_string(LineNumber);
+    if (!Gatherer.Feed(Line) || (!Gatherer.Stopped() && !Gatherer.End())) {
       Error = Place + ": " + kEmptyCommand;
       return false;
-    }
-    for (auto& Group : Groups) {
-      TCommandText Command{Place, std::move(Group)};
-      if (!Take(Command)) return true;
     }
   }
   return true;

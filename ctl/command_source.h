@@ -8,14 +8,22 @@
 // but the commas.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The most words of a command kept one by one: more than any command but
+// send takes, so every check and message sees them as written. The words of
+// a longer command (send's bytes) follow in MoreWords as one text, so that a
+// command of millions of words costs its text and not a string per word.
+inline constexpr std::size_t kCommandWordsKept = 8;
+
 struct TCommandText {
   std::string Place;
-  std::vector<std::string> Words;  // the command word first, never empty
+  std::vector<std::string> Words;  // the command word first, never empty; at most kCommandWordsKept
+  std::string MoreWords;           // the words after those, one blank between each
 };
 
 // The commands of the command line's words. False, Error naming the place,

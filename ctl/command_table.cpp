@@ -13,7 +13,35 @@
 
 namespace {
 
-using TArguments = std::vector<std::string>;  // the words after the command word
+// The words after the command word: those kept one by one, then the rest
+// of a long command (send's bytes) as one text, read a word at a time.
+class TArguments {
+public:
+  explicit TArguments(const TCommandText& Command)
+      : FKept(Command.Words.begin() + 1, Command.Words.end()),
+        FMore(Command.MoreWords),
+        FMoreCount(FMore.empty() ? 0 : 1 + static_cast<std::size_t>(std::count(FMore.begin(), FMore.end(), ' '))) {}
+  std::size_t size() const { return FKept.size() + FMoreCount; }
+  // A word of the first kCommandWordsKept - 1, which every fixed check reads.
+  const std::string& operator[](std::size_t At) const { return FKept.at(At); }
+  // Every word in order, until Visit returns false; false then.
+  template <typename Visitor>
+  bool ForEach(const Visitor& Visit) const {
+    for (const std::string& Word : FKept)
+      if (!Visit(std::string_view(Word))) return false;
+    for (std::string_view More = FMore; !More.empty();) {
+      const std::size_t End = More.find(' ');
+      if (!Visit(More.substr(0, End))) return false;
+      More = End == std::string_view::npos ? std::string_view() : More.substr(End + 1);
+    }
+    return true;
+  }
+
+private:
+  std::vector<std::string> FKept;
+  std::string_view FMore;
+  std::size_t FMoreCount = 0;
+};
 using TBuild = bool (*)(const TArguments& Arguments, TCtlStep& Step, std::string& Error);
 
 // The gain outputs by their words.
@@ -167,11 +195,10 @@ bool BuildMute(const TArguments& Arguments, TCtlStep& Step, std::string& Error) 
 bool BuildSend(const TArguments& Arguments, TCtlStep& Step, std::string& Error) {
   if (Missing(Arguments, 0, "the payload's bytes as hex digits (F1020001)", Error)) return false;
   std::string Payload;
-  for (const std::string& Word : Arguments)
-    if (!AppendBytesOfHex(Word, Payload, Error)) return false;
+  if (!Arguments.ForEach([&](std::string_view Word) { return AppendBytesOfHex(Word, Payload, Error); })) return false;
   // One command frame, as every command of the processor: the payload
   // escaped between the markers, and no address added.
-  Step.Frames = [Payload](TFPGAVelquor& Processor) {
+  Step.Frames = [Payload = std::move(Payload)](TFPGAVelquor& Processor) {
     Processor.BeginFrame();
     Processor.SendData(Payload);
     Processor.EndFrame();
@@ -224,9 +251,20 @@ std::string CommandWords() {
   return Words;
 }
 
-std::string JoinWords(const std::vector<std::string>& Words) {
+// A command's words as messages show it: one blank between two, and a
+// long command (send's bytes) cut after kStepTextShown bytes.
+constexpr std::size_t kStepTextShown = 200;
+constexpr std::string_view kCut = " ...";
+
+std::string JoinWords(const TCommandText& Command) {
   std::string Text;
-  for (const std::string& Word : Words) Text += (Text.empty() ? "" : " ") + Word;
+  const auto Append = [&Text](std::string_view Word) {
+    if (!Text.empty()) Text += ' ';
+    Text.append(Word.substr(0, kStepTextShown + 1 - std::min(Text.size(), kStepTextShown + 1)));
+  };
+  for (const std::string& Word : Command.Words) Append(Word);
+  if (!Command.MoreWords.empty()) Append(Command.MoreWords);
+  if (Text.size() > kStepTextShown) Text = Text.substr(0, kStepTextShown) + std::string(kCut);
   return Text;
 }
 
@@ -255,8 +293,8 @@ bool CheckCommand(const TCommandText& Command, TCtlStep& Step, std::string& Erro
   }
   TCtlStep Checked;
   Checked.Place = Command.Place;
-  Checked.Text = JoinWords(Command.Words);
-  const TArguments Arguments(Command.Words.begin() + 1, Command.Words.end());
+  Checked.Text = JoinWords(Command);
+  const TArguments Arguments(Command);
   std::string Reason;
   if (!Row->Build(Arguments, Checked, Reason)) {
     Error = Command.Place + ": " + Row->Word() + ": " + Reason;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <algorithm>
 #include <fcntl.h>
 #include <iomanip>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/port_choice.h"
 #include "ctl/word_text.h"
+#include "platform/read_open.h"
 #include "platform/stop_signals.h"
 #include "velquor_version.h"
 
@@ -110,22 +113,21 @@ bool ReadStandardInput(std::istream& In, std::string& Text, std::string& Error) 
   return false;
 }
 
-// A script file opens for reading without waiting for a writer (a FIFO);
-// the waiting is done by WaitReadableUnlessStopped, which a stop ends.
-#ifdef _WIN32
-constexpr int kScriptOpenFlags = O_RDONLY | O_BINARY;
-#else
-constexpr int kScriptOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-#endif
-
 // The script's text from the file Name, at most kScriptSizeMax bytes. False,
 // Error the reason (errno EINTR when a stop ended the wait for it).
 bool ReadScriptFile(const std::string& Name, std::string& Text, std::string& Error) {
-  const int Fd = open(Name.c_str(), kScriptOpenFlags);
+  // Opened without waiting for a writer (a FIFO); the waiting is done by
+  // WaitReadableUnlessStopped, which a stop ends.
+  const int Fd = open(Name.c_str(), platform::kReadOpenFlags);
   if (Fd < 0) {
     Error = "cannot read the script " + QuotedWord(Name) + ": " + std::strerror(errno);
     return false;
   }
+  // Room for a file's whole text at once, so that its growth never holds
+  // two copies.
+  struct stat Info {};
+  if (fstat(Fd, &Info) == 0 && Info.st_size > 0)
+    Text.reserve(std::min(static_cast<std::size_t>(Info.st_size), kScriptSizeMax) + 1);
   char Buffer[65536];
   for (;;) {
     if (!platform::WaitReadableUnlessStopped(Fd)) {

@@ -53,6 +53,9 @@ TPortCalls PortCallsOf(const TPortChoice& Port) {
 
 }  // namespace
 
+// How many bytes --hex turns into text at a time.
+constexpr std::size_t kHexPieceBytes = 64 * 1024;
+
 void PrintStepsAsHex(const TStepSource& Steps, std::uint8_t Address, std::ostream& Out) {
   TFPGACOMBase ComBase;
   std::string Bytes;
@@ -62,7 +65,11 @@ void PrintStepsAsHex(const TStepSource& Steps, std::uint8_t Address, std::ostrea
   Steps([&](const TCtlStep& Step) {
     Bytes.clear();
     if (Step.Frames) Step.Frames(Processor);
-    Out << HexOfBytes(Bytes) << '\n';
+    // A piece at a time: a long send's hex is never held whole.
+    const std::string_view All = Bytes;
+    for (std::size_t At = 0; At < All.size(); At += kHexPieceBytes)
+      Out << (At == 0 ? "" : " ") << HexOfBytes(All.substr(At, kHexPieceBytes));
+    Out << '\n';
     // An output that fails stops the printing; the caller tells it.
     return Out.good();
   });

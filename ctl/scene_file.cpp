@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ctl/command_source.h"
 #include "mixer/mixer_commands.h"
 
 namespace {
@@ -37,24 +38,34 @@ void AppendComment(std::string& Scene, std::string_view Line) {
 bool ReadScene(const std::string& Name, std::string_view Text, std::vector<TCtlStateChange>& Changes,
                std::vector<std::string>& Errors) {
   Errors.clear();
-  std::vector<TCommandText> Commands;
+  std::vector<TCtlStateChange> Read;
+  std::size_t Wrong = 0;
+  const auto Keep = [&](std::string Error) {
+    if (++Wrong <= kSceneErrorsListed) Errors.push_back(std::move(Error));
+  };
   std::string Error;
-  if (!CommandsOfScript(Name, Text, Commands, Error)) {
-    Errors.push_back(Error);
+  const bool Parsed = ForEachCommandOfScript(
+      Name, Text,
+      [&](TCommandText& Command) {
+        TCtlStep Step;
+        std::string Why;
+        if (!CheckCommand(Command, Step, Why)) {
+          Keep(std::move(Why));
+        } else if (!Step.Sets) {
+          Keep(Command.Place + ": " + Command.Words.front() + ": " + kNotASceneCommand);
+        } else if (Wrong == 0) {
+          Read.push_back(*Step.Sets);
+        }
+        return true;
+      },
+      Error);
+  if (!Parsed) {
+    Errors = {Error};
     return false;
   }
-  std::vector<TCtlStateChange> Read;
-  for (const TCommandText& Command : Commands) {
-    TCtlStep Step;
-    if (!CheckCommand(Command, Step, Error)) {
-      Errors.push_back(Error);
-    } else if (!Step.Sets) {
-      Errors.push_back(Command.Place + ": " + Command.Words.front() + ": " + kNotASceneCommand);
-    } else {
-      Read.push_back(*Step.Sets);
-    }
-  }
-  if (!Errors.empty()) return false;
+  if (Wrong > kSceneErrorsListed)
+    Errors.push_back("(and " + std::to_string(Wrong - kSceneErrorsListed) + " more wrong lines)");
+  if (Wrong != 0) return false;
   Changes = std::move(Read);
   return true;
 }

@@ -7,6 +7,7 @@
 // scene is exact. Nothing here knows about windows or files; pure functions.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +18,14 @@
 // Why a checked command has no place in a scene.
 inline constexpr const char* kNotASceneCommand = "not a scene command: a scene holds only gain, monitor and mute";
 
+// How many of a scene's wrong lines are told; the rest are counted.
+inline constexpr std::size_t kSceneErrorsListed = 10;
+
 // The state changes of Text in their order; Name is how messages call the
 // scene ("bring-up.vq"). Every line is checked: false with Errors holding
 // one message per wrong line ("bring-up.vq:3: gain: '1001' is not a slider
-// position ...", "bring-up.vq:4: wait: not a scene command: ..."), and
+// position ...", "bring-up.vq:4: wait: not a scene command: ..."), the first
+// kSceneErrorsListed of them and then "(and N more wrong lines)", and
 // Changes left as they were; true with Changes filled and Errors empty.
 bool ReadScene(const std::string& Name, std::string_view Text, std::vector<TCtlStateChange>& Changes,
                std::vector<std::string>& Errors);

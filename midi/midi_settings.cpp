@@ -1,6 +1,9 @@
 #include "midi/midi_settings.h"
 
+#include <QFileInfo>
 #include <QSettings>
+
+#include "platform/checked_file.h"
 
 namespace {
 
@@ -13,6 +16,13 @@ constexpr const char* kOutput = "output";
 constexpr const char* kMode = "mode";
 constexpr const char* kLearnedGroup = "learned";
 
+// A settings file larger than this is damaged; it is not read.
+constexpr qint64 kSettingsSizeMax = 64 * 1024;
+
+// The file of the settings, read and written by name: only a regular file
+// of a sensible size is read, and only a regular file is replaced.
+QString SettingsFile() { return platform::UserSettingsPath(kOrganisation, kApplication); }
+
 std::string Text(const QSettings& Settings, const char* Key) {
   return Settings.value(Key).toString().toStdString();
 }
@@ -20,7 +30,9 @@ std::string Text(const QSettings& Settings, const char* Key) {
 }  // namespace
 
 TMidiSetup ReadMidiSettings() {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
+  const QString file = SettingsFile();
+  if (!platform::IsRegularOrMissing(file) || QFileInfo(file).size() > kSettingsSizeMax) return {};
+  QSettings settings(file, QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) return {};
   settings.beginGroup(kGroup);
   TMidiSetup setup;
@@ -40,7 +52,9 @@ TMidiSetup ReadMidiSettings() {
 }
 
 bool WriteMidiSettings(const TMidiSetup& Setup) {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
+  const QString file = SettingsFile();
+  if (!platform::IsRegularOrMissing(file)) return false;
+  QSettings settings(file, QSettings::IniFormat);
   settings.remove(kGroup);
   settings.beginGroup(kGroup);
   settings.setValue(kApi, MidiApiName(Setup.Api));

@@ -9,6 +9,11 @@ std::string DescribeOwnError(unsigned long Code) {
     case kErrorNotASerialPort: return "it is not a serial port";
     case kErrorOwnTerminal: return "it is this program's own terminal";
     case kErrorSystemConsole: return "it is the system console";
+    case kErrorTerminalMaker:
+      return "it is the pseudo-terminal multiplexer, which makes a new terminal that nothing is connected to at "
+             "every open";
+    case kErrorNoOwnTerminal:
+      return "it stands for the program's controlling terminal, and this program has none";
     case kErrorSettingsRefused: return "the device refused the settings 115200 8N1";
     case kErrorNoProgress:
       return "the device took no bytes for " + std::to_string(kNoProgressSeconds) + " seconds";

@@ -18,6 +18,11 @@ constexpr unsigned long kErrorNotASerialPort = 0x20000001ul;
 constexpr unsigned long kErrorOwnTerminal = 0x20000002ul;
 // The kernel's console (system_console.h), which is never a serial port of ours.
 constexpr unsigned long kErrorSystemConsole = 0x20000005ul;
+// The pseudo-terminal multiplexer (/dev/ptmx): each open makes a new
+// pseudo-terminal that nothing is connected to.
+constexpr unsigned long kErrorTerminalMaker = 0x20000006ul;
+// /dev/tty in a program that has no controlling terminal for it to stand for.
+constexpr unsigned long kErrorNoOwnTerminal = 0x20000007ul;
 // The device opened but did not take the line settings (115200 8N1).
 constexpr unsigned long kErrorSettingsRefused = 0x20000003ul;
 // The device took no byte of a write for kNoProgressSeconds.

@@ -5,13 +5,21 @@
 // removed; then the program exits with 128 + the signal. The handler only
 // records the signal and makes StopSignalFd readable; the program notices
 // it in its loop (stop_notifier.h for the Qt programs) or in its waits
-// (velquor_ctl polls the descriptor beside what it waits for). A second
-// signal of the same kind while the program is still on its way out ends it
-// at once, as that signal would without us. Plain POSIX, std::signal on
-// Windows (SIGINT and SIGTERM there, no descriptor).
+// (velquor_ctl polls the descriptor beside what it waits for). Further
+// signals within kStopGraceSeconds of the first are taken as the same stop
+// (a user pressing Ctrl+C twice, a rig that repeats its SIGTERM). On POSIX
+// systems one after that, while the program is still held up on its way
+// out, ends it at once, as that signal would without us, but only after the
+// handler itself has put back the settings of every open port and removed
+// its lock file (emergency_release.h). Plain POSIX, std::signal on Windows (SIGINT and
+// SIGTERM there, no descriptor).
 #pragma once
 
 namespace platform {
+
+// How long a program has to end after the first stop before another stop
+// ends it at once.
+constexpr int kStopGraceSeconds = 2;
 
 // From here on SIGINT, SIGTERM and SIGHUP ask for a stop instead of ending
 // the program at once. Interrupted system calls are not restarted, so a

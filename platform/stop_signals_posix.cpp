@@ -1,31 +1,51 @@
 // The stop signals on POSIX systems: sigaction without SA_RESTART, and a
 // pipe whose read end turns readable when a stop comes (the handler writes
-// one byte and nobody reads it, so it stays readable).
+// one byte and nobody reads it, so it stays readable). The handler keeps the
+// time of the first stop (CLOCK_MONOTONIC, async-signal-safe) to tell a
+// repeated stop from one after the grace.
 #include "platform/stop_signals.h"
 
 #include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include "platform/emergency_release.h"
 
 namespace platform {
 
 namespace {
 
 volatile std::sig_atomic_t Requested = 0;
+timespec FirstStop{};
 int StopPipe[2] = {-1, -1};
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Whether the grace since the first stop is over.
+bool GraceIsOver() {
+  timespec Now {};
+  clock_gettime(CLOCK_MONOTONIC, &Now);
+  const long long Ms = (static_cast<long long>(Now.tv_sec) - FirstStop.tv_sec) * 1000 +
+                       (Now.tv_nsec - FirstStop.tv_nsec) / 1000000;
+  return Ms >= kStopGraceSeconds * 1000LL;
+}
+
 extern "C" void OnStopSignal(int Signal) {
   const int Saved = errno;
-  if (Requested == Signal) {
-    // Asked twice: the program is held up on its way out; end it now.
-    std::signal(Signal, SIG_DFL);
-    raise(Signal);
-  }
-  if (Requested == 0) {
+  if (Requested != 0) {
+    // Asked again after the grace: the program is held up on its way out.
+    // What the regular close would put back is put back here, then the
+    // signal ends it as it would without us.
+    if (GraceIsOver()) {
+      ReleaseOpenPortsNow();
+      std::signal(Signal, SIG_DFL);
+      raise(Signal);
+    }
+  } else {
+    clock_gettime(CLOCK_MONOTONIC, &FirstStop);
     Requested = Signal;
     const char Byte = 1;
     [[maybe_unused]] const ssize_t Ignored = write(StopPipe[1], &Byte, 1);

@@ -32,8 +32,6 @@ constexpr int kTakeAttempts = 3;
 // the device (a program writes its lock just before it opens).
 constexpr long kFreshLockMilliseconds = 500;
 
-std::string LockPath(const std::string& DevicePath) { return UucpLockFolder() + "/" + UucpLockName(DevicePath); }
-
 // The pid in a lock file's text (blanks around it allowed); 0 when it is
 // not one.
 pid_t PidOfText(const std::string& Text) {
@@ -124,7 +122,10 @@ bool IsLiveLock(const std::string& Path, pid_t Pid, const std::string& DevicePat
   const bool MadeAfterTheLock =
       Device.st_ctim.tv_sec > Lock.st_mtim.tv_sec ||
       (Device.st_ctim.tv_sec == Lock.st_mtim.tv_sec && Device.st_ctim.tv_nsec > Lock.st_mtim.tv_nsec);
-  if (AgeMs < kFreshLockMilliseconds && !MadeAfterTheLock) return true;
+  // A lock dated in the future (a clock set wrong when it was written) is no
+  // fresher than an old one: whether its process holds the device decides.
+  const bool Fresh = AgeMs >= 0 && AgeMs < kFreshLockMilliseconds;
+  if (Fresh && !MadeAfterTheLock) return true;
   return MayHoldDevice(Pid, Device);
 }
 
@@ -157,8 +158,12 @@ std::string UucpLockName(const std::string& DevicePath) {
   return kLockPrefix + Name;
 }
 
+std::string UucpLockPath(const std::string& DevicePath) {
+  return UucpLockFolder() + "/" + UucpLockName(DevicePath);
+}
+
 pid_t LiveUucpLockHolder(const std::string& DevicePath) {
-  const std::string Path = LockPath(DevicePath);
+  const std::string Path = UucpLockPath(DevicePath);
   const pid_t Pid = PidInLockFile(Path);
   return Pid != 0 && IsLiveLock(Path, Pid, DevicePath) ? Pid : 0;
 }
@@ -166,7 +171,7 @@ pid_t LiveUucpLockHolder(const std::string& DevicePath) {
 TUucpLockResult TakeUucpLock(const std::string& DevicePath, pid_t& Holder) {
   Holder = 0;
   const std::string Folder = UucpLockFolder();
-  const std::string Path = LockPath(DevicePath);
+  const std::string Path = UucpLockPath(DevicePath);
   const pid_t Self = getpid();
   const std::string Text = LockText(Self);
   // Written whole beside the lock, then linked to its name.
@@ -202,7 +207,7 @@ TUucpLockResult TakeUucpLock(const std::string& DevicePath, pid_t& Holder) {
 }
 
 void ReleaseUucpLock(const std::string& DevicePath) {
-  const std::string Path = LockPath(DevicePath);
+  const std::string Path = UucpLockPath(DevicePath);
   if (PidInLockFile(Path) == getpid()) unlink(Path.c_str());
 }
 

@@ -8,7 +8,8 @@
 // one whose process, as far as /proc lets us see, no longer has the device
 // open (it kept its lock when the device went away, and a new device now has
 // the name) once the lock is more than half a second old, or at once when
-// the device was made after the lock was written.
+// the device was made after the lock was written. A lock dated in the future
+// (a clock set wrong) counts as old.
 // Plain POSIX; no Qt.
 #pragma once
 
@@ -23,6 +24,9 @@ std::string UucpLockFolder();
 
 // "LCK..pts_5" for "/dev/pts/5".
 std::string UucpLockName(const std::string& DevicePath);
+
+// The lock file's path: UucpLockFolder()/UucpLockName(DevicePath).
+std::string UucpLockPath(const std::string& DevicePath);
 
 // The pid of a running process that holds DevicePath's lock file; 0 when
 // there is no lock file, it cannot be read, or its holder is not running.

@@ -29,6 +29,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/emergency_release.h"
 #include "platform/port_errors.h"
 #include "platform/port_table.h"
 #include "platform/serial_device.h"
@@ -224,6 +225,26 @@ bool IsOwnTerminal(int fd) {
   return false;
 }
 
+// Two devices of Linux's tty driver that are terminals and yet no port: the
+// pseudo-terminal multiplexer, whose every open makes a new pseudo-terminal
+// that nothing is connected to, and /dev/tty, which stands for the opening
+// program's controlling terminal. 0 for any other device, else the reason.
+int TerminalStandIn(dev_t device) {
+#ifdef __linux__
+  constexpr unsigned kTtyMajor = 5, kTtyMinor = 0, kPtmxMinor = 2;
+  if (device == makedev(kTtyMajor, kPtmxMinor)) return static_cast<int>(platform::kErrorTerminalMaker);
+  if (device != makedev(kTtyMajor, kTtyMinor)) return 0;
+  // Its read-only open, which changes nothing, fails when there is none.
+  const int look = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (look < 0) return static_cast<int>(platform::kErrorNoOwnTerminal);
+  close(look);
+  return static_cast<int>(platform::kErrorOwnTerminal);
+#else
+  (void)device;
+  return 0;
+#endif
+}
+
 // What the stand-in keeps about each open port: the settings that the device
 // had at open (put back at close) and whether a write has found it stalled.
 struct TOpenPort {
@@ -350,6 +371,7 @@ HANDLE OpenDevicePath(const std::string& path, DWORD desiredAccess, bool exclusi
   if (stat(path.c_str(), &info) != 0) return Fail(errno), kInvalidHandle;
   if (!S_ISCHR(info.st_mode)) return Fail(static_cast<int>(platform::kErrorNotASerialPort)), kInvalidHandle;
   if (platform::IsSystemConsole(info.st_rdev)) return Fail(static_cast<int>(platform::kErrorSystemConsole)), kInvalidHandle;
+  if (const int reason = TerminalStandIn(info.st_rdev); reason != 0) return Fail(reason), kInvalidHandle;
   if (const int reason = TerminalWithoutWriting(path, info.st_rdev); reason != 0) {
     // A user who is not root may not even look at a terminal whose holder
     // set its exclusive flag; a holder that keeps a lock file is named all
@@ -410,6 +432,7 @@ HANDLE OpenDevicePath(const std::string& path, DWORD desiredAccess, bool exclusi
   if (tcgetattr(fd, &atOpen) != 0) return refuse(errno);
   if (exclusive) ioctl(fd, TIOCEXCL);
   Register(fd, TOpenPort{atOpen, false, device, lockFile});
+  platform::NoteOpenPort(fd, atOpen, lockFile ? platform::UucpLockPath(device) : std::string());
   return HandleOf(fd);
 }
 
@@ -436,6 +459,7 @@ BOOL CloseHandle(HANDLE handle) {
   int fd = FdOf(handle);
   if (fd < 0) return Fail(EBADF);
   if (std::optional<TOpenPort> port = Unregister(fd)) {
+    platform::ForgetOpenPort(fd);
     // A stalled device would hold the close (and the settings) for as long
     // as the driver waits to send: what it still holds is dropped instead.
     if (port->Stalled || !DrainOutput(fd)) tcflush(fd, TCOFLUSH);

@@ -17,10 +17,20 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "tests/app/mixer_window.h"
 #include "tests/board/board_process.h"
 #include "tests/ctl/ctl_process.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/program_run.h"
 #include "tests/support/startup_answerer.h"
 
@@ -175,6 +185,74 @@ TEST_F(MixerSceneTest, AWrongSceneIsRefusedWholeWithItsFileLineAndReason) {
   EXPECT_FALSE(FWindow->OpenScene(FFolder.filePath("missing.vq"), Error));
   EXPECT_TRUE(Error.contains("Cannot open the scene")) << Error.toStdString();
   EXPECT_EQ(Wire(), "");
+}
+
+// A FIFO whose writer stays (the test's own), a device, a folder: none is
+// opened, so none holds the window up; each is refused with its reason.
+TEST_F(MixerSceneTest, ASceneThatIsNoRegularFileIsRefusedWithoutBeingOpened) {
+  StartMixer();
+  Wire();
+  const TMixerState Before = FWindow->State();
+  const QString Fifo = FFolder.filePath("fifo.vq");
+  ASSERT_EQ(mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+  const int Writer = open(QFile::encodeName(Fifo).constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(Writer, 0);
+  ASSERT_EQ(write(Writer, "mute on\n", 8), 8);
+  // Should the mixer wait on it, the writer goes after a while and the wait ends.
+  std::promise<void> Done;
+  std::thread Closer([Writer, Finished = Done.get_future()] {
+    Finished.wait_for(std::chrono::seconds(3));
+    close(Writer);
+  });
+  const QString Folder = FFolder.filePath("folder.vq");
+  ASSERT_TRUE(QDir().mkpath(Folder));
+  for (const QString& Path : {Fifo, QString("/dev/zero"), Folder}) {
+    SCOPED_TRACE(Path.toStdString());
+    QElapsedTimer Took;
+    Took.start();
+    QString Error;
+    EXPECT_FALSE(FWindow->OpenScene(Path, Error));
+    EXPECT_LT(Took.elapsed(), 1000) << "the mixer waited on it";
+    EXPECT_TRUE(Error.contains("Cannot open the scene")) << Error.toStdString();
+    EXPECT_TRUE(Error.contains("it is not a regular file")) << Error.toStdString();
+    EXPECT_EQ(FWindow->State(), Before);
+  }
+  EXPECT_EQ(Wire(), "");
+  Done.set_value();
+  Closer.join();
+}
+
+// Ctrl+S over an existing scene on a full disk: the old scene stays as it
+// was, the user is told why, and the title keeps its mark of unsaved
+// changes; a new name leaves no file behind.
+TEST_F(MixerSceneTest, SavingOnAFullDiskKeepsTheOldSceneAndSaysWhy) {
+  if (FullDiskFolder().empty()) return RunOnAFullDisk();
+  StartMixer();
+  const QString Keep = QString::fromStdString(FullDiskFolder()) + "/keep.vq";
+  QString Error;
+  ASSERT_TRUE(FWindow->SaveScene(Keep, Error)) << Error.toStdString();
+  QFile Kept(Keep);
+  ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
+  const QByteArray Before = Kept.readAll();
+  Kept.close();
+  Control<QSlider>("tbCh1")->setValue(251);
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1 - keep.vq*");
+  ASSERT_TRUE(FillTheDisk());
+
+  EXPECT_FALSE(FWindow->SaveScene(Keep, Error));
+  EXPECT_TRUE(Error.contains("Cannot save the scene")) << Error.toStdString();
+  EXPECT_TRUE(Error.contains("the disk is full")) << Error.toStdString();
+  ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Kept.readAll(), Before) << "the old scene was changed";
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1 - keep.vq*");
+
+  const QString Fresh = QString::fromStdString(FullDiskFolder()) + "/fresh.vq";
+  EXPECT_FALSE(FWindow->SaveScene(Fresh, Error));
+  EXPECT_TRUE(Error.contains("the disk is full")) << Error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Fresh)) << "a file was left under the new name";
+  EXPECT_EQ(QDir(QString::fromStdString(FullDiskFolder())).entryList(QDir::Files),
+            (QStringList{"filler", "keep.vq"}));
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1 - keep.vq*");
 }
 
 TEST_F(MixerSceneTest, TheContextMenuHasTheSceneCommandsWithTheirKeys) {

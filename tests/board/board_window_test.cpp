@@ -19,6 +19,9 @@
 #include "platform/device_name.h"
 #include "tests/board/link_on_pty.h"
 #include "tests/support/decimal_separator.h"
+#ifndef _WIN32
+#include "tests/support/full_disk.h"
+#endif
 
 using namespace velquor::test;
 
@@ -198,5 +201,30 @@ TEST_F(BoardWindowTest, AFileThatCannotBeWrittenIsNamedInTheReason) {
   EXPECT_TRUE(Error.contains(Shown)) << Error.toStdString();
   EXPECT_FALSE(QFile::exists(Path));
 }
+
+#ifndef _WIN32
+// The state as JSON and as a scene over files kept before, on a full disk:
+// both stay as they were, and the reason says the disk is full.
+TEST_F(BoardWindowTest, OnAFullDiskTheFilesKeptBeforeStayAndTheReasonSaysSo) {
+  if (FullDiskFolder().empty()) return RunOnAFullDisk();
+  const QString Json = QString::fromStdString(FullDiskFolder()) + "/state.json";
+  const QString Scene = QString::fromStdString(FullDiskFolder()) + "/state.vq";
+  QString Error;
+  ASSERT_TRUE(FWindow.SaveStateJson(Json, Error)) << Error.toStdString();
+  ASSERT_TRUE(FWindow.SaveScene(Scene, Error)) << Error.toStdString();
+  const auto Bytes = [](const QString& Path) {
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+  };
+  const QByteArray JsonBefore = Bytes(Json), SceneBefore = Bytes(Scene);
+  ASSERT_TRUE(FillTheDisk());
+  EXPECT_FALSE(FWindow.SaveStateJson(Json, Error));
+  EXPECT_TRUE(Error.endsWith("state.json: the disk is full")) << Error.toStdString();
+  EXPECT_FALSE(FWindow.SaveScene(Scene, Error));
+  EXPECT_TRUE(Error.endsWith("state.vq: the disk is full")) << Error.toStdString();
+  EXPECT_EQ(Bytes(Json), JsonBefore);
+  EXPECT_EQ(Bytes(Scene), SceneBefore);
+}
+#endif
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ctl/command_source.h"
+#include "ctl/command_table.h"
 #include "ctl/ctl_main.h"
 #include "ctl/ctl_options.h"
 #include "ctl/port_choice.h"
@@ -226,6 +227,30 @@ TEST(CtlCommandSource, CommasSeparateCommandsWhereverTheyStand) {
   EXPECT_EQ(Words, (std::vector<std::vector<std::string>>{
                        {"init"}, {"gain", "ch1", "-6"}, {"mute", "on"}, {"wait", "5"}, {"mute"}, {"off"}}));
   EXPECT_EQ(Commands[3].Place, "command 4");
+}
+
+// A command of more words than any fixed one takes: the first few kept one
+// by one, the rest as one text, and every check reads them all as written.
+TEST(CtlCommandSource, ALongCommandKeepsFewWordsOneByOneAndLosesNone) {
+  std::string Script = "send\t1B";
+  for (int i = 0; i < 100; ++i) Script += (i % 2 ? "  " : " ") + std::string("0") + static_cast<char>('0' + i % 10);
+  Script += ", mute on on on on on on on on on on\n";
+  std::vector<TCommandText> Commands;
+  std::string Error;
+  ASSERT_TRUE(CommandsOfScript("s.vq", Script, Commands, Error)) << Error;
+  ASSERT_EQ(Commands.size(), 2u);
+  EXPECT_EQ(Commands[0].Words.size(), kCommandWordsKept);
+  EXPECT_EQ(Commands[0].MoreWords.substr(0, 11), "06 07 08 09");
+  TCtlStep Step;
+  ASSERT_TRUE(CheckCommand(Commands[0], Step, Error)) << Error;
+  EXPECT_EQ(Step.Text.size(), 200u + 4) << "a message shows the start of a long command";
+  EXPECT_EQ(Step.Text.substr(0, 14), "send 1B 00 01 ");
+  EXPECT_FALSE(CheckCommand(Commands[1], Step, Error));
+  EXPECT_EQ(Error, "s.vq:1: mute: 'on' is one word too many");
+  std::ostringstream Out, Err;
+  std::istringstream Input(Script.substr(0, Script.find(',')) + "\n");
+  ASSERT_EQ(RunVelquorCtl({"--hex", "--script", "-"}, Input, Out, Err), 0) << Err.str();
+  EXPECT_NE(Out.str().find("1B 1B 00 01 02 03 04 05 06 07 08 09 00 01"), std::string::npos) << Out.str();
 }
 
 struct TPortCase {

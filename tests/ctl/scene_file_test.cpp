@@ -24,6 +24,20 @@ TEST(SceneFile, EveryWrongLineIsReportedAndNothingIsRead) {
   EXPECT_EQ(Errors[0], "s.vq:1: a comma with no command before or after it");
 }
 
+// Half a million wrong lines (a megabyte): ten are told, the rest counted,
+// none of them kept.
+TEST(SceneFile, WrongLinesBeyondTheTenToldAreCountedNotKept) {
+  std::string Scene;
+  constexpr std::size_t kLines = 500000;
+  for (std::size_t i = 0; i < kLines; ++i) Scene += "wait 1\n";
+  std::vector<TCtlStateChange> Changes;
+  std::vector<std::string> Errors;
+  EXPECT_FALSE(ReadScene("s.vq", Scene, Changes, Errors));
+  ASSERT_EQ(Errors.size(), kSceneErrorsListed + 1);
+  EXPECT_EQ(Errors.front(), "s.vq:1: wait: not a scene command: a scene holds only gain, monitor and mute");
+  EXPECT_EQ(Errors.back(), "(and 499990 more wrong lines)");
+}
+
 TEST(SceneFile, TheLastLineForAControlDecidesAndADbValueTakesTheNearestPosition) {
   std::vector<TCtlStateChange> Changes;
   std::vector<std::string> Errors;

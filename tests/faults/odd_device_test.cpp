@@ -54,6 +54,8 @@ struct TOddDevices {
       {"a directory", Scratch.Folder("ttyS0"), platform::kErrorNotASerialPort, "is not a serial port"},
       {"a socket", Scratch.Socket("ttyS1"), platform::kErrorNotASerialPort, "is not a serial port"},
       {"a FIFO", Fifo, platform::kErrorNotASerialPort, "is not a serial port"},
+      // Each open of it makes a new pseudo-terminal that nothing is connected to.
+      {"the pseudo-terminal multiplexer", "/dev/ptmx", platform::kErrorTerminalMaker, "makes a new terminal"},
   };
   ~TOddDevices() {
     if (FifoReader >= 0) close(FifoReader);
@@ -130,6 +132,23 @@ std::string RefuseOwnTerminal(PseudoTerminal& Board) {
   if (!SameTerminalSettings(found, TerminalSettings(own))) return "the terminal's settings were changed";
   if (!Board.ReadUntilQuiet(kQuietMs).empty()) return "bytes reached the terminal";
   return {};
+}
+
+// A child without a controlling terminal: /dev/tty stands for none.
+std::string RefuseTtyWithoutTerminal() {
+  ScopedPortTable table({"/dev/tty"});
+  if (ComOpen(1)) return "COM1 opened /dev/tty";
+  if (win32::GetLastError() != platform::kErrorNoOwnTerminal)
+    return "COM1 was refused for reason " + std::to_string(win32::GetLastError());
+  const std::string told = platform::DescribeOpenFailure(1, win32::GetLastError());
+  if (told.find("controlling terminal, and this program has none") == std::string::npos) return "told: " + told;
+  return {};
+}
+
+TEST(OwnTerminalTest, TtyWithoutAControllingTerminalSaysWhatItIs) {
+  const TChildOutcome outcome = RunInSessionLeader(RefuseTtyWithoutTerminal, kChildLimitSeconds);
+  EXPECT_EQ(outcome.Signal, 0) << strsignal(outcome.Signal);
+  EXPECT_TRUE(outcome.Passed) << outcome.Failure;
 }
 
 TEST(OwnTerminalTest, TheControllingTerminalIsRefusedAndLeftAsItWas) {

@@ -214,7 +214,47 @@ TEST_P(StopSignalTest, AVelquorCtlRunStoppedLeavesThePortToTheNextRun) {
   EXPECT_EQ(FileBytes(Record).mid(kMuteBytes), QByteArray(kMuteOff, kMuteBytes));
 }
 
+// A scene on the command line that is wrong: its message box waits for the
+// user, who stops the mixer instead. Both the box and the mixer end, and the
+// mixer closes as it does after a window close.
+// The same, for the signals that a program can handle.
+class HandledStopTest : public StopSignalTest {};
+
+TEST_P(HandledStopTest, AStopWhileTheStartUpScenesMessageIsShownEndsTheMixerAsANormalClose) {
+  const TStopCase& Case = GetParam();
+  const std::string Scene = Home.Path("wrong.vq");
+  std::ofstream(Scene) << "gain ch9 pos 1\n";
+  auto Mixer = StartUnprivileged(VELQUOR_FAULT_MIXER, {QString::fromStdString(Scene)},
+                                 {{"VELQUOR_SERIAL_PORTS", Device}}, Home);
+  ASSERT_TRUE(WaitForFileSize(Record, kStartupBytes));
+  // The box comes right after the start-up stream.
+  QThread::msleep(500);
+  const pid_t Pid = Mixer->Pid();
+  ASSERT_GT(Pid, 0);
+  ASSERT_EQ(kill(Pid, Case.Signal), 0);
+  EXPECT_EQ(Mixer->Wait(kUsableMs), 128 + Case.Signal) << "the stop did not end the mixer";
+  EXPECT_TRUE(SameTerminalSettings(TerminalSettings(Look), Before)) << "the device's settings were not put back";
+  EXPECT_FALSE(LockFileNames(Device, Pid)) << "the lock file stayed";
+}
+
+// The signal again and again, a millisecond apart, while velquor_ctl ends:
+// each one after the first is the same stop, not a reason to end at once.
+TEST_P(HandledStopTest, AVelquorCtlRunStoppedRepeatedlyStillEndsAsANormalClose) {
+  const TStopCase& Case = GetParam();
+  auto Ctl = StartUnprivileged(VELQUOR_CTL, {"--port", QString::fromStdString(Device), "mute on, wait 60000, mute off"},
+                               {}, Home);
+  ASSERT_TRUE(WaitForFileSize(Record, kMuteBytes));
+  const pid_t Pid = Ctl->Pid();
+  ASSERT_GT(Pid, 0);
+  for (int Sent = 0; Sent < 500 && kill(Pid, Case.Signal) == 0; ++Sent) QThread::usleep(1000);
+  EXPECT_EQ(Ctl->Wait(kExitMs), 128 + Case.Signal) << "a repeated stop ended velquor_ctl before its close";
+  EXPECT_TRUE(SameTerminalSettings(TerminalSettings(Look), Before)) << "the device's settings were not put back";
+  EXPECT_FALSE(LockFileNames(Device, Pid)) << "the lock file stayed";
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, StopSignalTest, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<TStopCase>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HandledStopTest, ::testing::ValuesIn(kStopCases, kStopCases + 3),
                          [](const ::testing::TestParamInfo<TStopCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(MixerStop, AStopWhileThePortDialogIsOpenEndsTheMixerWithNothingSent) {

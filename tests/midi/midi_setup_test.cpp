@@ -11,12 +11,21 @@
 
 #include <cstdlib>
 #include <string>
+#include <QFileInfo>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "midi/midi_dialog.h"
 #include "midi/midi_settings.h"
+#ifndef _WIN32
+#include "tests/support/full_disk.h"
+#endif
 
 namespace {
 
@@ -81,6 +90,56 @@ TEST_F(MidiSettingsTest, DamagedFilesMeanNoMidiOrLeaveOutTheDamagedEntry) {
   }
   EXPECT_EQ(ReadMidiSettings().Learned[0], (TLearnedControl{TLearnedKind::ControlChange, 1, 7}));
 }
+
+// Settings a megabyte long (a port name of 1 MB): damaged, not read.
+TEST_F(MidiSettingsTest, AnOversizedFileIsNotRead) {
+  WriteFile("[midi]\napi=jack\nmode=mackie\ninput=" + QByteArray(1 << 20, 'x') + "\n");
+  EXPECT_FALSE(ReadMidiSettings().Active());
+}
+
+#ifndef _WIN32
+// A FIFO in the settings' place: not read and not replaced, and neither
+// holds the mixer up (nothing ever writes to the FIFO).
+TEST_F(MidiSettingsTest, AFifoInTheFilesPlaceIsNeitherReadNorReplaced) {
+  const QString file =
+      QSettings(QSettings::IniFormat, QSettings::UserScope, "Velquor", "Velquor Mixer Demo").fileName();
+  QDir().mkpath(QFileInfo(file).path());
+  ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+  struct TOutcome {
+    bool Active = true;
+    bool Wrote = true;
+  };
+  auto Done = std::make_shared<std::promise<TOutcome>>();
+  std::future<TOutcome> Outcome = Done->get_future();
+  std::thread([Done] { Done->set_value({ReadMidiSettings().Active(), WriteMidiSettings(Sample())}); }).detach();
+  ASSERT_EQ(Outcome.wait_for(std::chrono::seconds(3)), std::future_status::ready) << "the settings' FIFO held it up";
+  const TOutcome Got = Outcome.get();
+  EXPECT_FALSE(Got.Active);
+  EXPECT_FALSE(Got.Wrote) << "the FIFO was taken for the settings";
+  struct stat info {};
+  ASSERT_EQ(stat(QFile::encodeName(file).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+}
+
+// On a full disk the set-up is not taken as kept, and the one kept before
+// stays as it was.
+TEST_F(MidiSettingsTest, OnAFullDiskTheSetupKeptBeforeStays) {
+  if (velquor::test::FullDiskFolder().empty()) return velquor::test::RunOnAFullDisk();
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(velquor::test::FullDiskFolder()));
+  ASSERT_TRUE(WriteMidiSettings(Sample()));
+  const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope, "Velquor", "Velquor Mixer Demo").fileName();
+  QFile kept(file);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  const QByteArray before = kept.readAll();
+  kept.close();
+  ASSERT_TRUE(velquor::test::FillTheDisk());
+  TMidiSetup other = Sample();
+  other.Input = std::string(2000, 'y');
+  EXPECT_FALSE(WriteMidiSettings(other));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), before) << "the set-up kept before was changed";
+}
+#endif
 
 TEST(MidiDialog, WithoutPortsItSaysSoAndOkKeepsMidiOff) {
 #ifndef _WIN32

@@ -93,6 +93,8 @@ enum class TLock {
   RunningWithoutDevice,  // a running process of ours, long ago, that has no such device open
   RunningWithDevice,     // a running process, long ago, that has the device open (this test)
   RunningBeforeTheDevice,  // a running process of ours, just before the device was made
+  RunningFromTheFuture,    // a running process of ours without the device, dated years ahead (a clock set wrong)
+  RunningWithDeviceFromTheFuture,  // this test, which has the device open, dated years ahead
 };
 
 struct THolderCase {
@@ -135,9 +137,11 @@ pid_t PidFor(TLock lock, const TLoneChild& lone) {
     case TLock::None: return 0;
     case TLock::RunningJustWritten: return 1;
     case TLock::RunningWithoutDevice:
-    case TLock::RunningBeforeTheDevice: return lone.Pid;
+    case TLock::RunningBeforeTheDevice:
+    case TLock::RunningFromTheFuture: return lone.Pid;
     case TLock::Dead: return DeadPid();
-    case TLock::RunningWithDevice: return getpid();
+    case TLock::RunningWithDevice:
+    case TLock::RunningWithDeviceFromTheFuture: return getpid();
   }
   return 0;
 }
@@ -147,6 +151,14 @@ void AgeLockFile(const std::string& device) {
   const std::string path = platform::UucpLockFolder() + "/" + platform::UucpLockName(device);
   const timeval minuteAgo[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
   utimes(path.c_str(), minuteAgo);
+}
+
+// Dates the lock file ten years ahead.
+void DateLockFileInTheFuture(const std::string& device) {
+  const std::string path = platform::UucpLockFolder() + "/" + platform::UucpLockName(device);
+  const time_t later = time(nullptr) + 10L * 365 * 24 * 3600;
+  const timeval times[2] = {{later, 0}, {later, 0}};
+  ASSERT_EQ(utimes(path.c_str(), times), 0);
 }
 
 // Makes the lock file a millisecond older than the device: written for an
@@ -179,6 +191,10 @@ TEST_F(Win32SerialTest, APortIsBusyWhileALiveHolderLocksItAndTakenOverWhenTheHol
        TLock::RunningWithoutDevice, false},
       {"a running process's lock file written before the device was made (for another device of the name)", false,
        false, TLock::RunningBeforeTheDevice, false},
+      {"a lock file dated in the future of a running process without the device", false, false,
+       TLock::RunningFromTheFuture, false},
+      {"a lock file dated in the future of a running process that has the device open", false, false,
+       TLock::RunningWithDeviceFromTheFuture, true},
   };
   const std::string device = FBoard.DevicePath();
   for (const THolderCase& c : cases) {
@@ -197,6 +213,8 @@ TEST_F(Win32SerialTest, APortIsBusyWhileALiveHolderLocksItAndTakenOverWhenTheHol
     if (holder != 0) WriteLockFile(device, holder);
     if (c.lock == TLock::RunningWithoutDevice || c.lock == TLock::RunningWithDevice) AgeLockFile(device);
     if (c.lock == TLock::RunningBeforeTheDevice) DateLockFileBeforeTheDevice(device);
+    if (c.lock == TLock::RunningFromTheFuture || c.lock == TLock::RunningWithDeviceFromTheFuture)
+      DateLockFileInTheFuture(device);
     win32::HANDLE handle = OpenPort("COM1");
     if (!c.busy && c.exclusiveFlag && geteuid() != 0) {
       // The kernel refuses a user who is not root a device with the flag
