@@ -21,14 +21,15 @@ TRemoteVerdict Refused(int Status) { return {TRemoteVerdict::TKind::Refuse, Stat
 // Host as "NAME:PORT" with a name that reaches this server. Port 80 may be
 // left out, as browsers leave it out.
 bool HostIsOurs(std::string_view Host, const TRemoteEndpoint& Endpoint, int Port) {
-  const std::string port = ":" + std::to_string(Port);
+  std::string port(1, ':');
+  port += std::to_string(Port);
   std::string_view name = Host;
   if (Host.size() > port.size() && Host.substr(Host.size() - port.size()) == port) {
     name = Host.substr(0, Host.size() - port.size());
   } else if (Port != 80) {
     return false;
   }
-  const std::string listening = Endpoint.IsIpv6() ? "[" + Endpoint.Address + "]" : Endpoint.Address;
+  const std::string listening = Endpoint.HostName();
   constexpr std::array<std::string_view, 3> kLoopbackNames = {"127.0.0.1", "localhost", "[::1]"};
   for (std::string_view loopback : kLoopbackNames) {
     if (SameIgnoringCase(name, loopback)) return true;
@@ -57,7 +58,9 @@ TRemoteVerdict JudgeRemoteRequest(const TRemoteRequest& Request, const TRemoteEn
   const bool socket = Request.Path == kRemoteSocketPath;
   if (Request.Method != "GET" || !(page || socket)) return Refused(404);
   if (!HostIsOurs(Request.Host, Endpoint, Port)) return Refused(421);
-  if (Request.HasOrigin && !SameIgnoringCase(Request.Origin, "http://" + std::string(Request.Host))) {
+  std::string ownOrigin = "http://";
+  ownOrigin += Request.Host;
+  if (Request.HasOrigin && !SameIgnoringCase(Request.Origin, ownOrigin)) {
     return Refused(403);
   }
   if (page) return {TRemoteVerdict::TKind::Page, 200};

@@ -4,6 +4,13 @@
 
 namespace {
 
+std::string Quoted(std::string_view Text) {
+  std::string quoted(1, '\'');
+  quoted += Text;
+  quoted += '\'';
+  return quoted;
+}
+
 bool AllDigits(std::string_view Text) {
   if (Text.empty()) return false;
   for (char c : Text) {
@@ -60,11 +67,22 @@ bool TRemoteEndpoint::IsLoopback() const {
   return IsIpv4(Address, unspecified, loopback) && loopback;
 }
 
+std::string TRemoteEndpoint::HostName() const {
+  // Appended piece by piece: GCC 12 at -O3 warns wrongly (-Wrestrict) on "[" + text.
+  std::string host;
+  if (IsIpv6()) host += '[';
+  host += Address;
+  if (IsIpv6()) host += ']';
+  return host;
+}
+
 std::string TRemoteEndpoint::HostAndPort() const { return HostAndPort(Port); }
 
 std::string TRemoteEndpoint::HostAndPort(int ActualPort) const {
-  const std::string host = IsIpv6() ? "[" + Address + "]" : Address;
-  return host + ":" + std::to_string(ActualPort);
+  std::string host = HostName();
+  host += ':';
+  host += std::to_string(ActualPort);
+  return host;
 }
 
 bool ParseRemoteListen(std::string_view Text, TRemoteEndpoint& Endpoint, std::string& Error) {
@@ -99,17 +117,17 @@ bool ParseRemoteListen(std::string_view Text, TRemoteEndpoint& Endpoint, std::st
   bool loopback = false;
   const bool v6 = IsIpv6(address, unspecified, loopback);
   if (!(v6 || (!bracketed && IsIpv4(address, unspecified, loopback)))) {
-    Error = "'" + std::string(address) + "' is not an IPv4 or IPv6 address (a name is not looked up)";
+    Error = Quoted(address) + " is not an IPv4 or IPv6 address (a name is not looked up)";
     return false;
   }
   if (unspecified) {
-    Error = "'" + std::string(address) + "' means every interface; name the one address to listen on";
+    Error = Quoted(address) + " means every interface; name the one address to listen on";
     return false;
   }
   int portNumber = kRemoteDefaultPort;
   if (!port.empty()) {
     if (!AllDigits(port) || port.size() > 5 || std::stoi(std::string(port)) > 65535) {
-      Error = "'" + std::string(port) + "' is not a port number (0 to 65535)";
+      Error = Quoted(port) + " is not a port number (0 to 65535)";
       return false;
     }
     portNumber = std::stoi(std::string(port));

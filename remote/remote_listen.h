@@ -19,6 +19,8 @@ struct TRemoteEndpoint {
 
   bool IsIpv6() const;
   bool IsLoopback() const;
+  // "127.0.0.1", "[fd00::5]": the address as a URL's host writes it.
+  std::string HostName() const;
   // "127.0.0.1:8470", "[fd00::5]:9000": how a URL and civetweb write it.
   std::string HostAndPort() const;
   std::string HostAndPort(int ActualPort) const;
