@@ -84,7 +84,14 @@ def case_huge_header(server):
             sent += len(chunk)
     except (BrokenPipeError, ConnectionResetError):
         pass
-    expect(f"the server stopped reading long before 50 MiB ({sent} sent)", sent < 50 * 1024 * 1024)
+    # The head is refused (413) or the connection cut; never served. (Linux
+    # resets the connection after 16 KiB; Wine's sockets take the rest in.)
+    try:
+        s.shutdown(socket.SHUT_WR)
+        status, _, _ = web.read_head(s)
+    except OSError:
+        status = None
+    expect(f"a 50 MiB head is refused, not answered with {status}", status is None or status >= 400)
     s.close()
 
 

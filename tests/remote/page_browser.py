@@ -4,7 +4,9 @@ remote_page_browser_test, which runs the mixer's session and answers on
 standard input. Usage: page_browser.py URL OUTPUT_FOLDER. Each check of the
 other side is one line out ("board 0 152", "mute 1", "monitor 5",
 "program", "midi 2 700", "scene NAME") answered by one line in ("ok" or
-what is wrong). Ends with status 0 when every step held; screenshots of the
+what is wrong). With --alone nothing is asked (a server that only serves,
+such as the Windows build under Wine): the steps that need the other side
+are left out. Ends with status 0 when every step held; screenshots of the
 page go to OUTPUT_FOLDER."""
 import os
 import sys
@@ -18,11 +20,18 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser  # noqa: E402
 
 
+ALONE = "--alone" in sys.argv
+
+
 def ask(line):
+    """True once the other side says the line holds; False when alone."""
+    if ALONE:
+        return False
     print(line, flush=True)
     answer = sys.stdin.readline().strip()
     if answer != "ok":
         raise AssertionError(f"{line}: {answer}")
+    return True
 
 
 def wait(what, holds, timeout=10):
@@ -59,7 +68,7 @@ def follows(a, b, index):
 
 
 def main():
-    url, out = sys.argv[1], sys.argv[2]
+    url, out = [a for a in sys.argv[1:] if a != "--alone"][:2]
     os.makedirs(out, exist_ok=True)
     one, two = Browser(1280, 800), Browser(390, 844, dark=True)
     try:
@@ -119,12 +128,12 @@ def main():
         ask("program")
 
         # A move from MIDI and a scene reach both pages.
-        ask("midi 2 700")
-        for page in (a, b):
-            wait("the MIDI move on a page", lambda: position(page, 2) == 700)
-        ask("scene page-test.vq")
-        for page in (a, b):
-            wait("the scene's name on a page", lambda: "page-test.vq" in page.find_element(By.ID, "scene").text)
+        if ask("midi 2 700"):
+            for page in (a, b):
+                wait("the MIDI move on a page", lambda: position(page, 2) == 700)
+        if ask("scene page-test.vq"):
+            for page in (a, b):
+                wait("the scene's name on a page", lambda: "page-test.vq" in page.find_element(By.ID, "scene").text)
 
         ask("window")
         one.driver.save_screenshot(os.path.join(out, "page-desktop.png"))

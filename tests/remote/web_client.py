@@ -15,7 +15,7 @@ class Server:
     """Runs COMMAND (the mixer or a stand-in) until it prints its page's
     address ("Remote page: http://HOST:PORT/#token=T"); stop() ends it."""
 
-    def __init__(self, command, env=None, timeout=30):
+    def __init__(self, command, env=None, timeout=120):
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         env=env, text=True, bufsize=1)
         deadline = time.monotonic() + timeout
