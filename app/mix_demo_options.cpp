@@ -164,7 +164,7 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
   } else if (Parser.isSet(Help)) {
     Result = Ended(0, HelpText(Parser), {});
   } else if (Parser.isSet(Version)) {
-    Result = Ended(0, std::string(ProgramName) + " " + VELQUOR_VERSION + "\n", {});
+    Result = Ended(0, std::string(ProgramName) + " " + VELQUOR_VERSION + "\n" + VELQUOR_BUILT_WITHOUT, {});
   } else if (Parser.isSet(MidiList)) {
     Result = Ended(0, MidiPortListing(), {});
   } else {

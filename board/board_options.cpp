@@ -118,7 +118,7 @@ bool ParseBoardOptions(int argc, const char* const* argv, TBoardOptions& Options
       return false;
     }
     if (Argument == "--version" || Argument == "-v") {
-      std::fprintf(Out, "%s %s\n", ProgramName, VELQUOR_VERSION);
+      std::fprintf(Out, "%s %s\n%s", ProgramName, VELQUOR_VERSION, VELQUOR_BUILT_WITHOUT);
       Exit = BoardExitClean;
       return false;
     }

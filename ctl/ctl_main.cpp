@@ -243,7 +243,7 @@ int RunVelquorCtl(const std::vector<std::string>& Arguments, std::istream& In, s
     return kCtlExitSent;
   }
   if (Options.Version) {
-    Out << kProgramName << ' ' << VELQUOR_VERSION << '\n';
+    Out << kProgramName << ' ' << VELQUOR_VERSION << '\n' << VELQUOR_BUILT_WITHOUT;
     return kCtlExitSent;
   }
   TCommandSource Source;

@@ -283,7 +283,8 @@ TEST(BoardCommandLine, HelpListsTheModesTheOptionsAndTheExitStatuses) {
 TEST(BoardCommandLine, VersionIsTheProducts) {
   const BoardRun Run = RunBoard({"--version"});
   EXPECT_EQ(Run.Exit, 0);
-  EXPECT_EQ(Run.Out, QByteArray("velquor_board " VELQUOR_VERSION) + kLineEnd);
+  EXPECT_EQ(Run.Out, QByteArray("velquor_board " VELQUOR_VERSION) + kLineEnd +
+                         QByteArray(VELQUOR_BUILT_WITHOUT).replace("\n", kLineEnd));
 }
 
 TEST(BoardCommandLine, AUsageErrorExitsTwoWithItsReasonAndStartsNothing) {

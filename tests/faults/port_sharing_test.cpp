@@ -2,23 +2,31 @@
 // UUCP lock file) and picocom (which keeps only a flock) against the mixer,
 // velquor_ctl and the board's tap, in both orders. Whichever holds the port
 // first keeps it; the other is refused and says so, and nothing of ours
-// reaches a port that another program holds.
+// reaches a port that another program holds. A program counts as holding the
+// port once it says so (its bytes on the line, its ready line); the test
+// never takes a lock itself, so that it cannot refuse the program it waits
+// for, and it runs with a lock folder of its own (private_lock_folder.h).
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
-#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/uucp_lock.h"
 #include "tests/faults/mixer_session.h"
+#include "tests/faults/private_lock_folder.h"
 #include "tests/board/board_process.h"
 #include "tests/ctl/ctl_process.h"
 #include "tests/support/program_run.h"
@@ -29,13 +37,23 @@ using velquor::test::TChildProcess;
 
 namespace {
 
-constexpr int kHoldMs = 10000;
+// The longest wait for a program to take the port or to end: far beyond
+// what a loaded machine needs, and only ever reached by a failure.
+constexpr int kHoldMs = 30000;
 constexpr int kQuietMs = 200;
 // The start of every command frame to address 0xF1: nothing of ours.
 const std::string kOurFrameStart("\x1B\x00\xF1", 3);
 
 // minicom keeps its lock file there, and so do ours.
 bool LockFolderWritable() { return access(platform::UucpLockFolder().c_str(), W_OK) == 0; }
+
+// Each test's programs share a lock folder of their own where the system
+// allows it; otherwise they share the machine's, and the log says so.
+void IsolateLockFolder() {
+  std::string Why;
+  if (!velquor::faults::UseLockFolderOfOurOwn(Why))
+    std::cerr << "port sharing: the machine's lock folder is shared with other programs (" << Why << ")\n";
+}
 
 bool Installed(const char* Program) {
   return QProcess::execute("sh", {"-c", QString("command -v %1 >/dev/null").arg(Program)}) == 0;
@@ -46,13 +64,14 @@ bool Installed(const char* Program) {
 struct TOtherProgram {
   const char* Name;
   const char* Command;  // %1 is the device
-  // What it prints when it finds the port taken.
+  // What it prints once it has the port, and when it finds the port taken.
+  const char* ReadyText;
   const char* RefusedText;
 };
 
 const TOtherProgram kOthers[] = {
-    {"minicom", "minicom -D %1", "is locked"},
-    {"picocom", "picocom -q %1", "FATAL"},
+    {"minicom", "minicom -D %1", "Welcome to minicom", "is locked"},
+    {"picocom", "picocom %1", "Terminal ready", "FATAL"},
 };
 
 void StartOther(QProcess& Process, const TOtherProgram& Other, const std::string& Device, PseudoTerminal& Terminal) {
@@ -86,24 +105,46 @@ void EndOther(QProcess& Process, PseudoTerminal& Terminal) {
   }
 }
 
-// A flock, or the exclusive flag that keeps a user who is not root out.
-bool FlockHeld(const std::string& Device) {
-  const int Fd = open(Device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0) return errno == EBUSY;
-  const bool Held = flock(Fd, LOCK_EX | LOCK_NB) != 0;
-  if (!Held) flock(Fd, LOCK_UN);
-  close(Fd);
-  return Held;
+// The pid of the process that holds a flock on Device, read from the
+// kernel's table of locks (taking the flock to see would refuse the holder
+// that is just taking it); 0 when there is none.
+pid_t FlockHolder(const std::string& Device) {
+  struct stat Info {};
+  if (stat(Device.c_str(), &Info) != 0) return 0;
+  char Id[64];
+  std::snprintf(Id, sizeof Id, "%02x:%02x:%llu", major(Info.st_dev), minor(Info.st_dev),
+                static_cast<unsigned long long>(Info.st_ino));
+  // "1: FLOCK  ADVISORY  WRITE 4242 00:1e:4 0 EOF"
+  std::ifstream Locks("/proc/locks");
+  for (std::string Line; std::getline(Locks, Line);) {
+    std::istringstream Words(Line);
+    std::string Number, Kind, Mode, Access, File;
+    pid_t Pid = 0;
+    if (Words >> Number >> Kind >> Mode >> Access >> Pid >> File && Kind == "FLOCK" && File == Id) return Pid;
+  }
+  return 0;
 }
 
-// Waits until some program holds Device by a live lock file or a flock.
-bool WaitUntilHeld(const std::string& Device) {
+// Whether Device's exclusive flag is set: a user who is not root cannot even
+// open it then, root reads the flag.
+bool ExclusiveFlagSet(const std::string& Device) {
+  const int Fd = open(Device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0) return errno == EBUSY;
+  int Exclusive = 0;
+  const bool Set = ioctl(Fd, TIOCGEXCL, &Exclusive) == 0 && Exclusive != 0;
+  close(Fd);
+  return Set;
+}
+
+// Waits until the other program says on its terminal that it has the port;
+// what it said so far.
+std::string WaitUntilReady(const TOtherProgram& Other, QProcess& Process, PseudoTerminal& Terminal, bool& Ready) {
+  std::string Said;
   QDeadlineTimer Deadline(kHoldMs);
-  while (platform::LiveUucpLockHolder(Device) == 0 && !FlockHeld(Device)) {
-    if (Deadline.hasExpired()) return false;
-    QThread::msleep(5);
-  }
-  return true;
+  while (!(Ready = Said.find(Other.ReadyText) != std::string::npos) && Process.state() != QProcess::NotRunning &&
+         !Deadline.hasExpired())
+    Said += Terminal.ReadUntilQuiet(10, 50);
+  return Said;
 }
 
 // What one of our programs said when it tried to take the port.
@@ -140,6 +181,7 @@ const TOurProgram kOurs[] = {{"velquor_ctl", CtlAttempt}, {"velquor_board --tap"
 
 TEST(PortSharing, OursAreRefusedWhileMinicomOrPicocomHoldsThePort) {
   if (!LockFolderWritable()) GTEST_SKIP() << "the lock folder " << platform::UucpLockFolder() << " is not writable here";
+  IsolateLockFolder();
   for (const TOtherProgram& Other : kOthers) {
     SCOPED_TRACE(Other.Name);
     if (!Installed(Other.Name)) {
@@ -149,9 +191,15 @@ TEST(PortSharing, OursAreRefusedWhileMinicomOrPicocomHoldsThePort) {
     PseudoTerminal Board, Terminal;
     QProcess Holder;
     StartOther(Holder, Other, Board.DevicePath(), Terminal);
-    ASSERT_TRUE(WaitUntilHeld(Board.DevicePath())) << Terminal.ReadUntilQuiet(kQuietMs);
-    // minicom names itself in its lock file; picocom keeps no lock file.
+    bool Ready = false;
+    const std::string Said = WaitUntilReady(Other, Holder, Terminal, Ready);
+    ASSERT_TRUE(Ready) << Other.Name << " did not take the port: " << Said;
+    // minicom names itself in its lock file; picocom keeps a flock only.
     const pid_t LockHolder = platform::LiveUucpLockHolder(Board.DevicePath());
+    if (std::string(Other.Name) == "minicom")
+      ASSERT_EQ(LockHolder, Holder.processId()) << "minicom's lock file does not name it";
+    else
+      ASSERT_EQ(FlockHolder(Board.DevicePath()), Holder.processId()) << "picocom holds no flock";
     for (const TOurProgram& Ours : kOurs) {
       SCOPED_TRACE(Ours.Name);
       Board.ReadUntilQuiet(kQuietMs);  // what the other program sent of its own
@@ -172,16 +220,16 @@ TEST(PortSharing, OursAreRefusedWhileMinicomOrPicocomHoldsThePort) {
 // One of ours holding the port, until the object goes.
 class TOurHolder {
 public:
-  TOurHolder(const char* Name, const std::string& Device) {
+  TOurHolder(const char* Name, const std::string& Device) : FName(Name) {
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert("QT_QPA_PLATFORM", "offscreen");
     Environment.insert("VELQUOR_SERIAL_PORTS", QString::fromStdString(Device));
     FProcess.setProcessEnvironment(Environment);
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString Path = QString::fromStdString(Device);
-    if (std::string(Name) == "velquor_ctl")
-      velquor::test::StartCtl(FProcess, {"--port", Path, "wait 60000"});
-    else if (std::string(Name) == "velquor_board --tap")
+    if (FName == "velquor_ctl")
+      velquor::test::StartCtl(FProcess, {"--port", Path, "mute on, wait 60000"});
+    else if (FName == "velquor_board --tap")
       velquor::test::StartBoard(FProcess, {"--tap", Path});
     else
       FProcess.start(VELQUOR_FAULT_MIXER, QStringList{});
@@ -193,24 +241,46 @@ public:
   }
   qint64 Pid() const { return FProcess.processId(); }
 
+  // Waits until it holds the port for good: velquor_ctl and the mixer once
+  // their frames reach the board (the mixer opens every port once while it
+  // lists them, and lets go again), the tap once it prints the device it
+  // made for the mixer. What it said or sent meanwhile.
+  std::string WaitUntilHolding(PseudoTerminal& Board, bool& Holding) {
+    std::string Seen;
+    QDeadlineTimer Deadline(kHoldMs);
+    Holding = false;
+    while (!Holding && FProcess.state() != QProcess::NotRunning && !Deadline.hasExpired()) {
+      if (FName == "velquor_board --tap") {
+        FProcess.waitForReadyRead(50);
+        Seen += FProcess.readAllStandardOutput().toStdString();
+        Holding = Seen.rfind("/dev/", 0) == 0 && Seen.find('\n') != std::string::npos;
+      } else {
+        Seen += Board.ReadUntilQuiet(10, 50);
+        Holding = Seen.find(kOurFrameStart) != std::string::npos;
+      }
+    }
+    return Seen;
+  }
+
 private:
+  std::string FName;
   QProcess FProcess;
 };
 
 TEST(PortSharing, MinicomAndPicocomAreRefusedWhileOneOfOursHoldsThePort) {
   if (!LockFolderWritable()) GTEST_SKIP() << "the lock folder " << platform::UucpLockFolder() << " is not writable here";
+  IsolateLockFolder();
   for (const TOurProgram& Ours : kOurs) {
     SCOPED_TRACE(Ours.Name);
     PseudoTerminal Board;
     TOurHolder Holder(Ours.Name, Board.DevicePath());
-    // Ours holds the port once its lock file names it.
-    QDeadlineTimer Deadline(kHoldMs);
-    while (Holder.Pid() > 0 && platform::LiveUucpLockHolder(Board.DevicePath()) != Holder.Pid() &&
-           !Deadline.hasExpired())
-      QThread::msleep(5);
-    ASSERT_GT(Holder.Pid(), 0) << Ours.Name << " ended before it held the port";
+    bool Holding = false;
+    const std::string Seen = Holder.WaitUntilHolding(Board, Holding);
+    ASSERT_TRUE(Holding) << Ours.Name << " did not take the port: " << Seen;
+    // All three of our locks: the lock file, the flock and the exclusive flag.
     ASSERT_EQ(platform::LiveUucpLockHolder(Board.DevicePath()), Holder.Pid()) << "our lock file does not name us";
-    ASSERT_TRUE(FlockHeld(Board.DevicePath()));
+    ASSERT_EQ(FlockHolder(Board.DevicePath()), Holder.Pid()) << "we hold no flock";
+    ASSERT_TRUE(ExclusiveFlagSet(Board.DevicePath()));
     for (const TOtherProgram& Other : kOthers) {
       SCOPED_TRACE(Other.Name);
       if (!Installed(Other.Name)) {

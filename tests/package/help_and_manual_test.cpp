@@ -87,7 +87,9 @@ TEST(HelpAndManual, ShortAndLongFormsAnswerAlikeInEveryProgram) {
     const ProgramRun ShortHelp = Answer(Program.Binary, "-h");
     EXPECT_EQ(ShortHelp.Exit, 0);
     EXPECT_EQ(ShortHelp.Out, Help.Out);
-    const QByteArray Version = QByteArray(Program.Name) + " " + VELQUOR_VERSION + "\n";
+    // The version, then the line that names the features turned off (none in
+    // a build with all of them).
+    const QByteArray Version = QByteArray(Program.Name) + " " + VELQUOR_VERSION + "\n" + VELQUOR_BUILT_WITHOUT;
     for (const char* Option : {"--version", "-v"}) {
       const ProgramRun Reply = Answer(Program.Binary, Option);
       EXPECT_EQ(Reply.Exit, 0) << Option;
