@@ -5,7 +5,6 @@ checks that the server still serves a good page (its hello, its state, a
 move told back). Runs one case (its name as the first argument) against
 the server the rest of the command line starts, which prints its page's
 address on standard output ("Remote page: ..."); it binds 127.0.0.1 only."""
-import json
 import resource
 import socket
 import sys
@@ -213,11 +212,16 @@ def case_never_reads(server):
             errors.append(e)
 
     def drain(page):
+        # Raw bytes, only looked through: a reader as fast as a browser's.
+        tail = b""
         try:
             while not stop.is_set():
-                opcode, payload = page.frame()
-                if b'"faders":[' in payload and json.loads(payload)["faders"][5] == 777:
+                chunk = page.sock.recv(1 << 20)
+                if not chunk:
+                    raise EOFError("closed")
+                if b'"monitor":3' in tail + chunk:
                     came_back.set()
+                tail = chunk[-16:]
         except (OSError, EOFError) as e:
             if not stop.is_set():
                 errors.append(e)
@@ -228,7 +232,7 @@ def case_never_reads(server):
         t.start()
     time.sleep(12)
     start = time.monotonic()
-    drivers[0].send("fader 5 777")
+    drivers[0].send("monitor 3")
     came_back.wait(5)
     took = time.monotonic() - start
     stop.set()
@@ -237,7 +241,7 @@ def case_never_reads(server):
     for t in threads:
         t.join()
     expect(f"no driver was closed ({errors})", not errors)
-    expect(f"a move came back in {took:.3f} s while a page stalled", came_back.is_set() and took < 2)
+    expect(f"a change came back in {took:.3f} s while a page stalled", came_back.is_set() and took < 2)
     expect("the page that never read was dropped with 1008", stalled.close_code(timeout=30) == 1008)
 
 
