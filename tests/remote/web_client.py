@@ -177,7 +177,7 @@ class Socket:
                 opcode, payload = self.frame()
                 if opcode == 8:
                     return struct.unpack(">H", payload[:2])[0] if len(payload) >= 2 else None
-        except (EOFError, ConnectionResetError):
+        except (EOFError, ConnectionResetError, TimeoutError):
             return None
 
     def close(self):
