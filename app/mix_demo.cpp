@@ -31,17 +31,12 @@
 #include "app/window_title.h"
 #include "ctl/scene_file.h"
 #include "link/fpga_com_base.h"
-#include "link/fpga_velquor.h"
 #include "midi/midi_dialog.h"
 #include "midi/midi_settings.h"
 #include "mixer/coefficient_map.h"
 #include "mixer/gain_law.h"
-#include "mixer/mixer_commands.h"
 #include "platform/device_name.h"
-#include "platform/port_table.h"
-#include "platform/win32_serial.h"
 #include "serial/comselect.h"
-#include "serial/simple232.h"
 #include "velquor_version.h"
 
 namespace {
@@ -61,7 +56,8 @@ constexpr int kValueLabelTop = 240;
 constexpr int kValueLabelWidth = 44;
 constexpr int kLabelHeight = 13;
 // What the user is told after why there is no board.
-constexpr const char* kWithoutBoard = "\n\nThe mixer works without a board until you start it again.";
+constexpr const char* kWithoutBoard =
+    "\n\nThe mixer works without a board until you start it again or choose \"Connect...\" in its menu.";
 // Slider notifications this close to the end of start-up are ignored.
 constexpr std::int64_t kGuardMs = 50;
 constexpr const char* kSceneFilter = "Velquor scenes (*.vq);;All files (*)";
@@ -169,7 +165,12 @@ std::int64_t TfrmMain::SteadyMilliseconds() {
 }
 
 TfrmMain::TfrmMain(TTickSource TickSource, QWidget* Parent)
-    : QWidget(Parent), FTickSource(std::move(TickSource)), FDecimalPoint(QLocale::system().decimalPoint()) {
+    : QWidget(Parent),
+      FTickSource(std::move(TickSource)),
+      FDecimalPoint(QLocale::system().decimalPoint()),
+      FSession(std::make_unique<TMixerSession>()),
+      FSurface(FSession->AddSurface()),
+      FSceneSurface(FSession->AddSurface()) {
   static const bool accessibleAsWindow = [] {
     QAccessible::installFactory(&MainWindowFactory);
     return true;
@@ -258,7 +259,10 @@ void TfrmMain::CreateControls() {
   saveScene->setObjectName("actSaveScene");
   saveScene->setShortcut(QKeySequence::Save);
   connect(saveScene, &QAction::triggered, this, [this] { AskSaveScene(); });
-  addActions({openScene, saveScene});
+  auto* connectBoard = new QAction("Connect...", this);
+  connectBoard->setObjectName("actConnect");
+  connect(connectBoard, &QAction::triggered, this, [this] { ShowConnectDialog(); });
+  addActions({openScene, saveScene, connectBoard});
   // contextMenuEvent shows these actions, after the MIDI items of the
   // control under the pointer.
   setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -275,12 +279,15 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 }
 
 void TfrmMain::ConnectHandlers() {
+  connect(FSession.get(), &TMixerSession::Sent, this, [this](const TMixerStep& Step) { FollowStep(Step); });
+  connect(FSession.get(), &TMixerSession::LinkChanged, this, [this](const TLinkState& Link) { FollowLink(Link); });
+  connect(FSession.get(), &TMixerSession::SceneChanged, this, [this] { UpdateTitle(); });
   connect(btReset, &QPushButton::clicked, this, [this] { btResetClick(); });
   // A click toggles the button's pressed look first; a screen reader's
   // Toggle action does only that. Either way the click handler runs once,
-  // and leaves the look matching the caption.
+  // and the session's mute then sets the caption and the look.
   connect(btMute, &QPushButton::toggled, this, [this](bool pressed) {
-    if (pressed != (btMute->text() == "Unmute")) btMuteClick();
+    if (pressed != State().Muted) btMuteClick();
   });
   // Every scroll notification of a track bar runs the handler once.
   for (TTrackBar* slider : {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon})
@@ -294,36 +301,40 @@ void TfrmMain::ConnectHandlers() {
 }
 
 void TfrmMain::FormCreate() {
-  FComBase = std::make_unique<TFPGACOMBase>();
-  // Once, after the event whose write found the device gone or stalled.
-  FComBase->Port().OnLost = [this](TSimple232*, std::uint8_t Number, unsigned long Reason) {
-    FTitleParts.PortNumber.reset();
-    UpdateTitle();
-    QMessageBox::warning(this, kMixerProgramName,
-                         QString::fromStdString(platform::DescribeLostPort(Number, Reason)) + kWithoutBoard);
-  };
   int PortNumber = kPresetPort;
   int BaudRate = DefaultBaudRate;
-  if (SelectComPort(PortNumber, BaudRate) && !FComBase->Connect(static_cast<std::uint8_t>(PortNumber))) {
+  if (SelectComPort(PortNumber, BaudRate)) {
+    FPortNumber = PortNumber;
+    QString Error;
     // The user chose a port and expects a board there: say why there is none.
-    QMessageBox::warning(this, kMixerProgramName,
-                         QString::fromStdString(platform::DescribeOpenFailure(PortNumber, win32::GetLastError())) +
-                             kWithoutBoard);
+    if (!FSession->Open(PortNumber, Error)) QMessageBox::warning(this, kMixerProgramName, Error + kWithoutBoard);
   }
-  if (FComBase->Port().IsOpen()) FTitleParts.PortNumber = PortNumber;
-  UpdateTitle();
-  FProcessor = std::make_unique<TFPGAVelquor>(FComBase.get());
-  FProcessor->SetAddress(mixer::kProcessorAddress);
-  FProcessor->InitCodecs();
-  LoadMixerProgram();
-  for (TTrackBar* slider : {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon}) slider->setValue(kStartupPosition);
-  SendAllCoefficients();
+  FSession->RunStartup();
   FCreateTick = FTickSource();
 }
 
+void TfrmMain::FollowLink(const TLinkState& Link) {
+  if (Link.Kind == TLinkState::TKind::Open)
+    FTitleParts.PortNumber = Link.PortNumber;
+  else
+    FTitleParts.PortNumber.reset();
+  UpdateTitle();
+  // Once, after the event whose write found the device gone or stalled.
+  if (Link.Kind == TLinkState::TKind::Lost) QMessageBox::warning(this, kMixerProgramName, Link.Reason + kWithoutBoard);
+}
+
+void TfrmMain::ShowConnectDialog() {
+  int PortNumber = FPortNumber > 0 ? FPortNumber : kPresetPort;
+  int BaudRate = DefaultBaudRate;
+  if (!SelectComPort(PortNumber, BaudRate)) return;
+  FPortNumber = PortNumber;
+  QString Error;
+  if (!FSession->Reconnect(PortNumber, Error)) QMessageBox::warning(this, kMixerProgramName, Error + kWithoutBoard);
+}
+
 void TfrmMain::UpdateTitle() {
-  FTitleParts.SceneName = FSceneState ? Legible(QFileInfo(FScenePath).fileName()) : QString();
-  FTitleParts.SceneModified = FSceneState && *FSceneState != FState;
+  FTitleParts.SceneName = FSession->SceneName();
+  FTitleParts.SceneModified = FSession->SceneModified();
   setWindowTitle(MixerWindowTitle(FTitleParts));
 }
 
@@ -341,8 +352,8 @@ bool TfrmMain::OpenScene(const QString& Path, QString& Error) {
     Error = QString("The scene %1 was not opened, and nothing was changed:").arg(Shown) + ErrorList(Errors);
     return false;
   }
-  const TMixerState Target = StateAfterScene(FState, Changes);
-  ApplyState(Target);
+  const TMixerState Target = StateAfterScene(State(), Changes);
+  FSession->ApplyState(FSceneSurface, Target);
   UseScene(Path, Target);
   return true;
 }
@@ -351,13 +362,13 @@ bool TfrmMain::SaveScene(const QString& Path, QString& Error) {
   const QString Header = QString("velquor_mix_demo %1 scene, saved %2\n"
                                  "Send it to a board with: velquor_ctl --script FILE; or open it in the mixer.")
                              .arg(VELQUOR_VERSION, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-  const std::string Scene = SceneOfState(FState, Header.toStdString());
+  const std::string Scene = SceneOfState(State(), Header.toStdString());
   QString Reason;
   if (!WriteSceneText(Path, Scene, Reason)) {
     Error = QString("Cannot save the scene %1: %2.").arg(ShownPath(Path), Reason);
     return false;
   }
-  UseScene(Path, FState);
+  UseScene(Path, State());
   return true;
 }
 
@@ -368,8 +379,7 @@ void TfrmMain::OpenSceneAndTell(const QString& Path) {
 
 void TfrmMain::UseScene(const QString& Path, const TMixerState& State) {
   FScenePath = Path;
-  FSceneState = State;
-  UpdateTitle();
+  FSession->UseScene(Legible(QFileInfo(Path).fileName()), State);
 }
 
 void TfrmMain::AskOpenScene() {
@@ -378,7 +388,7 @@ void TfrmMain::AskOpenScene() {
 }
 
 void TfrmMain::AskSaveScene() {
-  QFileDialog Dialog(this, "Save scene", FSceneState ? FScenePath : QString("scene.vq"), kSceneFilter);
+  QFileDialog Dialog(this, "Save scene", !FScenePath.isEmpty() ? FScenePath : QString("scene.vq"), kSceneFilter);
   Dialog.setAcceptMode(QFileDialog::AcceptSave);
   Dialog.setDefaultSuffix(kSceneSuffix);
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;
@@ -386,39 +396,41 @@ void TfrmMain::AskSaveScene() {
   if (!SaveScene(Dialog.selectedFiles().first(), Error)) QMessageBox::warning(this, kMixerProgramName, Error);
 }
 
-void TfrmMain::ApplyState(const TMixerState& Target) {
-  FApplyingScene = true;
-  TTrackBar* const sliders[] = {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon};
-  static_assert(std::size(sliders) == kMixerOutputCount);
-  for (std::size_t column = 0; column < kMixerOutputCount; ++column) {
-    const int position = Target.Positions[column];
-    if (FState.Positions[column] == position) continue;
-    // A thumb already there notifies no change: its round is sent all the same.
-    if (sliders[column]->value() == position)
-      tbCh1Change(sliders[column]);
-    else
-      sliders[column]->setValue(position);
+void TfrmMain::FollowStep(const TMixerStep& Step) {
+  const std::array<TTrackBar*, kMixerOutputCount> faders = Faders();
+  for (std::size_t index = 0; index < faders.size(); ++index) {
+    const TSurfaceId from = Step.FaderFrom[index];
+    if (from != kUntouched && from != FSurface) faders[index]->SetPositionQuietly(Step.State.Positions[index]);
   }
-  FApplyingScene = false;
-  if (FState.MonitorSource != Target.MonitorSource) {
-    QRadioButton* chosen = nullptr;
-    for (auto [button, source] : MonitorButtons())
-      if (source == Target.MonitorSource) chosen = button;
-    if (chosen) {
-      chosen->setChecked(true);
-    } else {
-      // No source: no button stays checked, and the round says so.
-      for (auto [button, source] : MonitorButtons()) {
-        button->setAutoExclusive(false);
-        button->setChecked(false);
-        button->setAutoExclusive(true);
-      }
-      FState.MonitorSource = kMonitorSourceNone;
-      SendAllCoefficients();
-      UpdateTitle();
+  if (Step.MonitorSourceFrom != kUntouched && Step.MonitorSourceFrom != FSurface)
+    ShowMonitorSource(Step.State.MonitorSource);
+  WriteAllLabels();
+  ShowMute();
+  UpdateTitle();
+}
+
+void TfrmMain::ShowMonitorSource(std::int32_t Source) {
+  // Checked without a click of its own: the source has been sent.
+  for (auto [button, source] : MonitorButtons()) {
+    const QSignalBlocker quiet(button);
+    if (source == Source) {
+      button->setChecked(true);
+    } else if (button->isChecked()) {
+      // No source: no button stays checked.
+      button->setAutoExclusive(false);
+      button->setChecked(false);
+      button->setAutoExclusive(true);
     }
   }
-  if (FState.Muted != Target.Muted) btMute->click();
+}
+
+void TfrmMain::ShowMute() {
+  const bool muted = State().Muted;
+  // Screen readers hear of the caption only when it changes.
+  if (btMute->isChecked() == muted && (btMute->text() == "Unmute") == muted) return;
+  btMute->setText(muted ? "Unmute" : "Mute");
+  btMute->setChecked(muted);
+  DescribeMute();
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* Event) {
@@ -433,7 +445,7 @@ void TfrmMain::dropEvent(QDropEvent* Event) {
 }
 
 void TfrmMain::tbCh1Change(QObject* Sender) {
-  if (FCreateTick && !FApplyingScene) {
+  if (FCreateTick) {
     const std::int64_t sinceStartup = FTickSource() - *FCreateTick;
     if (sinceStartup >= -kGuardMs && sinceStartup <= kGuardMs) return;
   }
@@ -443,16 +455,9 @@ void TfrmMain::tbCh1Change(QObject* Sender) {
   // The level law makes the stored level of the position alone.
   for (auto [slider, output] : outputs) {
     if (Sender == slider) {
-      FState.Position(output) = slider->value();
-      break;
+      FSession->MoveFader(FSurface, output, slider->value());
+      return;
     }
-  }
-  WriteAllLabels();
-  SendAllCoefficients();
-  UpdateTitle();
-  if (FMidi) {
-    if (const std::optional<TMixerControl> fader = MidiControlOf(static_cast<QWidget*>(Sender)))
-      FMidi->FaderMoved(*fader, static_cast<TTrackBar*>(Sender)->value());
   }
 }
 
@@ -463,7 +468,7 @@ void TfrmMain::WriteAllLabels() {
   // level differs from the one it shows needs its text made again.
   for (std::size_t column = 0; column < std::size(labels); ++column) {
     QLabel* const label = labels[column];
-    const float level = FState.Level(kMixerOutputs[column]);
+    const float level = State().Level(kMixerOutputs[column]);
     if (FLabelLevels[column] == level) continue;
     label->setText(LevelLabel(level, FDecimalPoint));
     FLabelLevels[column] = level;
@@ -474,30 +479,16 @@ void TfrmMain::DescribeMute() {
   btMute->setAccessibleDescription(btMute->text() == "Mute" ? "Mute the outputs" : "Unmute the outputs");
 }
 
-void TfrmMain::btMuteClick() {
-  btMute->setText(btMute->text() == "Mute" ? "Unmute" : "Mute");
-  btMute->setChecked(btMute->text() == "Unmute");
-  DescribeMute();
-  FState.Muted = btMute->text() == "Unmute";
-  FProcessor->SetMute(FState.Muted);
-  UpdateTitle();
-  if (FMidi) FMidi->MuteChanged(FState.Muted);
-}
+void TfrmMain::btMuteClick() { FSession->ToggleMute(FSurface); }
 
-void TfrmMain::btResetClick() { LoadMixerProgram(); }
+void TfrmMain::btResetClick() { FSession->ReloadProgram(FSurface); }
 
 void TfrmMain::rbMon1Click(QObject* Sender) {
   for (auto [button, source] : MonitorButtons()) {
     if (Sender == button) {
-      FState.MonitorSource = source;
-      break;
+      FSession->ChooseMonitorSource(FSurface, source);
+      return;
     }
-  }
-  SendAllCoefficients();
-  UpdateTitle();
-  if (FMidi) {
-    FMidi->RoundSent();
-    FMidi->MonitorSourceChanged(FState.MonitorSource);
   }
 }
 
@@ -509,20 +500,18 @@ std::array<std::pair<QRadioButton*, std::int32_t>, 5> TfrmMain::MonitorButtons()
            {rbMonMix, kMonitorSourceMix}}};
 }
 
-void TfrmMain::SendAllCoefficients() { mixer::SendAllCoefficients(*FProcessor, FState); }
-
-void TfrmMain::LoadMixerProgram() { mixer::LoadMixerProgram(*FProcessor); }
-
 std::array<TTrackBar*, kMixerOutputCount> TfrmMain::Faders() const {
   return {tbCh1, tbCh2, tbCh3, tbCh4, tbSum, tbMon};
 }
 
 void TfrmMain::CreateMidi() {
-  FMidi = std::make_unique<TMidiSurface>(static_cast<TMidiMixer&>(*this));
-  connect(FMidi.get(), &TMidiSurface::Lost, this, [this](const QString& Message) { TellMidiProblem(Message); });
+  FMidi = std::make_unique<TMidiSurface>(*FSession);
+  connect(FMidi.get(), &TMidiSurface::Lost, this, [this](const QString& Message) { TellMidi(Message); });
+  connect(FMidi.get(), &TMidiSurface::Retaken, this, [this](const QString& Message) { TellMidi(Message, false); });
+  // The ports of this run may be the command line's: only what was learned is kept.
   connect(FMidi.get(), &TMidiSurface::LearnedChanged, this, [this] {
-    if (!WriteMidiSettings(FMidi->Setup()))
-      TellMidiProblem("The MIDI controls could not be kept for the next start: the settings cannot be written.");
+    if (!WriteLearnedMidiControls(FMidi->Setup().Learned))
+      TellMidi("The MIDI controls could not be kept for the next start: the settings cannot be written.");
   });
   FMidiAction = new QAction("MIDI...", this);
   FMidiAction->setObjectName("actMidi");
@@ -531,13 +520,26 @@ void TfrmMain::CreateMidi() {
   addAction(FMidiAction);
 }
 
-void TfrmMain::TellMidiProblem(const QString& Message) { QMessageBox::warning(this, kMixerProgramName, Message); }
+void TfrmMain::TellMidi(const QString& Message, bool Problem) {
+  // One notice, not modal: the window's controls and the watch on the ports
+  // go on while it is open, and what it tells next replaces what it told.
+  if (!FMidiNotice) {
+    FMidiNotice = new QMessageBox(QMessageBox::NoIcon, kMixerProgramName, QString(), QMessageBox::Ok, this);
+    FMidiNotice->setObjectName("msgMidi");
+    FMidiNotice->setWindowModality(Qt::NonModal);
+    FMidiNotice->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  FMidiNotice->setIcon(Problem ? QMessageBox::Warning : QMessageBox::Information);
+  FMidiNotice->setText(Message);
+  FMidiNotice->show();
+  FMidiNotice->raise();
+}
 
 void TfrmMain::StartMidi(const TMidiSetup& Setup) {
   QString error;
   if (!FMidi->Connect(Setup, error)) {
     // Told once the window is up, not in front of it.
-    QMetaObject::invokeMethod(this, [this, error] { TellMidiProblem(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, error] { TellMidi(error); }, Qt::QueuedConnection);
   }
 }
 
@@ -555,7 +557,7 @@ void TfrmMain::ShowMidiDialog() {
   const TMidiSetup setup = dialog.GetSelection();
   StartMidi(setup);
   if (!WriteMidiSettings(setup))
-    TellMidiProblem("The MIDI set-up could not be kept for the next start: the settings cannot be written.");
+    TellMidi("The MIDI set-up could not be kept for the next start: the settings cannot be written.");
 }
 
 std::optional<TMixerControl> TfrmMain::MidiControlOf(const QWidget* Widget) const {
@@ -586,33 +588,4 @@ void TfrmMain::contextMenuEvent(QContextMenuEvent* Event) {
   }
   menu.addActions(actions());
   menu.exec(Event->globalPos());
-}
-
-void TfrmMain::ApplyFaderPositions(const TMidiCoalescer::TPending& Positions) {
-  const std::array<TTrackBar*, kMixerOutputCount> faders = Faders();
-  bool moved = false;
-  for (std::size_t index = 0; index < faders.size(); ++index) {
-    if (!Positions[index]) continue;
-    // The thumb follows without a scroll notification: one round for every
-    // fader that moved, not a round each.
-    const QSignalBlocker quiet(faders[index]);
-    faders[index]->setValue(*Positions[index]);
-    FState.Positions[index] = faders[index]->value();
-    moved = true;
-  }
-  if (!moved) return;
-  WriteAllLabels();
-  SendAllCoefficients();
-  UpdateTitle();
-}
-
-void TfrmMain::PressButton(TMixerControl Button) {
-  if (Button == TMixerControl::Mute) {
-    btMute->click();
-  } else if (Button == TMixerControl::Reset) {
-    btReset->click();
-  } else if (const int source = MonitorSourceOf(Button)) {
-    for (auto [button, buttonSource] : MonitorButtons())
-      if (buttonSource == source) button->setChecked(true);
-  }
 }

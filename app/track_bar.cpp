@@ -44,7 +44,9 @@ TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Qt::Vertical, Parent) {
   // Every new value notifies, whoever set it. An action that leaves the
   // position where it was (a key at the end of the range) changes no value,
   // so it notifies by itself.
-  connect(this, &QAbstractSlider::valueChanged, this, &TTrackBar::OnChange);
+  connect(this, &QAbstractSlider::valueChanged, this, [this] {
+    if (!FQuiet) emit OnChange();
+  });
   connect(this, &QAbstractSlider::actionTriggered, this, &TTrackBar::ActionTriggered);
   connect(this, &QAbstractSlider::sliderPressed, this, [this] { FThumbMoved = false; });
   connect(this, &QAbstractSlider::sliderMoved, this, [this] { FThumbMoved = true; });
@@ -56,6 +58,12 @@ TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Qt::Vertical, Parent) {
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
   });
+}
+
+void TTrackBar::SetPositionQuietly(int Position) {
+  FQuiet = true;
+  setValue(Position);
+  FQuiet = false;
 }
 
 void TTrackBar::SetAccessibleValue(TAccessibleValue Value) { FAccessibleValue = std::move(Value); }

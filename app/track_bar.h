@@ -10,7 +10,8 @@
 //   - a drag of the thumb: one per new position; the release: a
 //     thumb-position and an end-of-move notification (two);
 //   - a press on the thumb released without moving it: one end-of-move;
-//   - a position set by the program: one, only when it differs.
+//   - a position set by the program: one, only when it differs; none for
+//     SetPositionQuietly (the thumb follows what another surface did).
 // The keys move the thumb as on Windows: Left and Up towards the top
 // (position Min), Right and Down towards the bottom, whatever the layout
 // direction. What screen readers read and set instead of the bare position
@@ -42,6 +43,9 @@ public:
   explicit TTrackBar(QWidget* Parent = nullptr);
 
   void SetAccessibleValue(TAccessibleValue Value);
+  // The thumb to Position without a notification; screen readers are told
+  // of the new value as for any other.
+  void SetPositionQuietly(int Position);
   // The current position's value and text; the position itself while no
   // TAccessibleValue is set.
   double AccessibleValue() const;
@@ -68,4 +72,5 @@ private:
   TAccessibleValue FAccessibleValue;
   bool FPaging = false;      // the groove is held: its release ends a move
   bool FThumbMoved = false;  // the thumb went to a new position since its press
+  bool FQuiet = false;       // SetPositionQuietly is setting the value
 };

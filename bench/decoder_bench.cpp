@@ -6,14 +6,17 @@
 // is fed in 4 KiB pieces, as the board reads its line. Beside it, the floor:
 // a memchr scan for every 1B of the same bytes in the same pieces. And
 // velquor_board --decode of the capture saved as a file, once with its line
-// per frame (to a file) and once with --json. Each ratio (decoder to memchr,
+// per frame (to a file) and once with --json, and with --json --vcd (the
+// waveforms written to a file) for what they cost. Each ratio (decoder to memchr,
 // text to JSON) is measured by turns, in pairs (BM_Pair...).
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 #include "bench/bench_link.h"
 #include "bench/paired_ratio.h"
@@ -146,10 +149,12 @@ public:
 
   bool Ready() const { return !FPath.empty(); }
   // Decodes the file as velquor_board --decode does; its exit status.
-  int Decode(bool Json) {
+  // With Vcd, --vcd writes the waveforms there too.
+  int Decode(bool Json, const std::string& Vcd = {}) {
     std::rewind(FOut);
     TDecodeOptions options;
     options.Json = Json;
+    options.VcdPath = Vcd;
     return DecodeCapture(FPath, options, FOut, FErr);
   }
   std::size_t Bytes = 0;
@@ -191,5 +196,27 @@ void BM_PairTextToJson(benchmark::State& State) {
   if (text != DecodeClean || json != DecodeClean) State.SkipWithError("the capture did not decode");
 }
 BENCHMARK(BM_PairTextToJson)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// --decode FILE --json --vcd OUT.vcd against --json alone: what writing the
+// waveforms costs (about a hundred bytes of dump per byte of the line).
+std::string VcdPath() { return (std::filesystem::temp_directory_path() / ("velquor_bench_" + std::to_string(getpid()) + ".vcd")).string(); }
+
+void BM_DecodeJsonVcd(benchmark::State& State) {
+  TCaptureFile file;
+  if (!file.Ready()) {
+    State.SkipWithError("no temporary files");
+    return;
+  }
+  const std::string vcd = VcdPath();
+  int status = 0;
+  for (auto _ : State) status = file.Decode(true, vcd);
+  std::error_code ignored;
+  const auto dump = std::filesystem::file_size(vcd, ignored);
+  std::filesystem::remove(vcd, ignored);
+  if (status != DecodeClean) State.SkipWithError("the capture did not decode");
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * file.Bytes));
+  State.counters["dump_bytes_per_line_byte"] = static_cast<double>(dump) / static_cast<double>(file.Bytes);
+}
+BENCHMARK(BM_DecodeJsonVcd)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

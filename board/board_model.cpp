@@ -21,6 +21,16 @@ constexpr std::uint32_t CoefficientIndexBase = 0x100;  // the word 0x100 + i pic
 constexpr std::uint32_t CoefficientIndexLimit = 0x200;
 // Bytes of a payload quoted in an error message.
 constexpr std::size_t QuotedPayloadBytes = 12;
+constexpr std::uint64_t CommandMarkerBytes = 4;  // 1B 00 before the payload, 1B 01 after it
+constexpr std::uint64_t CodecMarkerBytes = 2;    // 1B before the line states, 04 after them
+constexpr char EscapedByte = 0x1B;               // doubled on the wire
+
+// The bytes a command frame took on the wire: its markers, and its payload
+// with every 1B doubled.
+std::uint64_t CommandWireLength(std::string_view Payload) {
+  return CommandMarkerBytes + Payload.size() +
+         static_cast<std::uint64_t>(std::count(Payload.begin(), Payload.end(), EscapedByte));
+}
 
 std::uint8_t ByteAt(std::string_view Payload, std::size_t Index) { return static_cast<std::uint8_t>(Payload[Index]); }
 
@@ -190,7 +200,7 @@ void TBoardModel::OnCommandFrame(std::uint64_t Offset, std::string_view Payload)
   // texts are made apart, so that this path stays short.
   ++FState.CommandFrames;
   if (!Payload.empty() && ByteAt(Payload, 0) != ProcessorAddress) [[unlikely]] {
-    ReportIgnored(Offset, ByteAt(Payload, 0));
+    ReportIgnored(Offset, ByteAt(Payload, 0), CommandWireLength(Payload));
     return;
   }
   TCommandEffect Effect;
@@ -200,14 +210,17 @@ void TBoardModel::OnCommandFrame(std::uint64_t Offset, std::string_view Payload)
     return;
   }
   FState.Address = ByteAt(Payload, 0);
-  if (FObserver) TellFrame(Offset, Effect);
+  if (FObserver) TellFrame(Offset, Effect, CommandWireLength(Payload));
   if (Effect.Warning != TCommandEffect::TWarning::None) [[unlikely]]
     ReportWarning(Offset, Effect.WarningText());
 }
 
-void TBoardModel::ReportIgnored(std::uint64_t Offset, std::uint8_t Address) {
+void TBoardModel::ReportIgnored(std::uint64_t Offset, std::uint8_t Address, std::uint64_t Length) {
   ++FState.IgnoredFrames;
   if (!FObserver) return;
+  FTold = TFrameFacts{};
+  FTold.Kind = TFrameFacts::TKind::Ignored;
+  FTold.Length = Length;
   FText = "frame for device ";
   FText += HexByte(Address);
   FText += ", not this processor: ignored";
@@ -227,7 +240,23 @@ void TBoardModel::ReportFault(std::uint64_t Offset, std::string_view Payload, co
                              ") fits no command: " + Fault.Text()});
 }
 
-void TBoardModel::TellFrame(std::uint64_t Offset, const TCommandEffect& Effect) {
+void TBoardModel::TellFrame(std::uint64_t Offset, const TCommandEffect& Effect, std::uint64_t Length) {
+  using TKind = TCommandEffect::TKind;
+  FTold = TFrameFacts{};
+  FTold.Length = Length;
+  FTold.Index = Effect.Index;
+  FTold.Value = Effect.Value;
+  FTold.MuteOn = Effect.MuteOn;
+  switch (Effect.Kind) {
+    case TKind::Mute: FTold.Kind = TFrameFacts::TKind::Mute; break;
+    case TKind::CoefficientValue: FTold.Kind = TFrameFacts::TKind::CoefficientValue; break;
+    case TKind::Coefficient: FTold.Kind = TFrameFacts::TKind::Coefficient; break;
+    case TKind::UnknownValue:
+      FTold.Kind = TFrameFacts::TKind::Coefficient;
+      FTold.ValueKnown = false;
+      break;
+    case TKind::ProgramLoad: FTold.Kind = TFrameFacts::TKind::ProgramLoad; break;
+  }
   FText.clear();
   Effect.AppendText(FText);
   FObserver->OnFrame(Offset, FText);
@@ -238,6 +267,9 @@ void TBoardModel::OnCodecFrame(std::uint64_t Offset, std::string_view LineStates
   FCodecWrites.clear();
   FSampler.Apply(LineStates, Offset + 1);
   if (FObserver) {
+    FTold = TFrameFacts{};
+    FTold.Kind = TFrameFacts::TKind::Codec;
+    FTold.Length = LineStates.size() + CodecMarkerBytes;
     FText = "codec frame of ";
     text_format::AppendDecimal(FText, LineStates.size());
     FText += " line states:";
@@ -269,8 +301,11 @@ void TBoardModel::OnRegisterWrite(std::uint64_t, int Codec, int Register, int Va
   // As with the coefficients, each register's entry is found once and kept.
   auto& Registers = FState.CodecRegisters[static_cast<std::size_t>(Codec)];
   auto& Entry = FRegisterEntries[static_cast<std::size_t>(Codec)][static_cast<std::size_t>(Register)];
-  if (Entry == Registers.end()) [[unlikely]]
-    Entry = Registers.try_emplace(Register).first;
+  if (Entry == Registers.end()) [[unlikely]] {
+    Entry = Registers.try_emplace(Register, Value).first;
+  } else if (Entry->second != Value) {
+    FState.CodecChangedBits[static_cast<std::size_t>(Codec)][static_cast<std::size_t>(Register)] = Entry->second ^ Value;
+  }
   Entry->second = Value;
   if (!FObserver) return;
   FCodecWrites += " codec ";

@@ -56,6 +56,10 @@ struct TBoardState {
   std::map<int, std::int32_t> Coefficients;        // only those written
   std::optional<TProgramImage> Program;            // the latest program load
   std::array<std::map<int, int>, TCodecSampler::CodecCount> CodecRegisters;  // only those written
+  // For each codec and register, the bits that its latest change of value
+  // turned over (0 before a change).
+  static constexpr std::size_t RegisterNumbers = 1u << (TCodecSampler::WordBits - TCodecSampler::RegisterShift);
+  std::array<std::array<int, RegisterNumbers>, TCodecSampler::CodecCount> CodecChangedBits{};
   std::uint64_t CommandFrames = 0;
   std::uint64_t CodecFrames = 0;
   std::uint64_t IgnoredFrames = 0;                 // command frames for another device (in CommandFrames)
@@ -66,6 +70,18 @@ struct TBoardState {
   std::uint64_t WarningCount = 0;
   std::vector<TBoardError> Warnings;               // the first MaxStoredErrors
   std::deque<TBoardError> RecentErrors;            // the latest, as many as the model was asked to keep
+};
+
+// What the frame being told of was, for observers that show frames by kind
+// or need their bytes (the frame log, the waveform export).
+struct TFrameFacts {
+  enum class TKind { Mute, CoefficientValue, Coefficient, ProgramLoad, Codec, Ignored };
+  TKind Kind = TKind::Mute;
+  std::uint64_t Length = 0;   // bytes on the wire, from its first byte to its last
+  int Index = 0;              // Coefficient: the coefficient stored
+  std::int32_t Value = 0;     // CoefficientValue, Coefficient: the value
+  bool MuteOn = false;        // Mute
+  bool ValueKnown = true;     // Coefficient: false when no value had been written
 };
 
 // Told of every frame the model applied and of every error, in stream order.
@@ -98,6 +114,12 @@ public:
   // The stream has ended: a frame still open is an error (see TStreamDecoder).
   void Finish();
   const TBoardState& State() const { return FState; }
+  // The facts of the frame being told of; valid during OnFrame.
+  const TFrameFacts& ToldFrame() const { return FTold; }
+  // Where the first byte stands that may still belong to a frame not yet
+  // told (the frame open, or a 1B just read); the offset of the next byte
+  // when none is open. Nothing before it is told any more, errors aside.
+  std::uint64_t SettledOffset() const { return FDecoder.OpenFrameOffset(); }
   // Starts the frame, error and warning counts afresh and forgets the errors
   // and warnings kept;
   // the board's state (address, mute, coefficients, program, registers) and
@@ -132,12 +154,12 @@ private:
   // The frame fits no command: counts the error and keeps or tells its text.
   [[gnu::noinline]] void ReportFault(std::uint64_t Offset, std::string_view Payload, const TCommandFault& Fault);
   // Tells the observer what the frame did.
-  [[gnu::noinline]] void TellFrame(std::uint64_t Offset, const TCommandEffect& Effect);
+  [[gnu::noinline]] void TellFrame(std::uint64_t Offset, const TCommandEffect& Effect, std::uint64_t Length);
   // Counts one more error; true when its text is wanted, because it will be
   // kept or the observer is told. Then RecordError keeps and tells it.
   bool CountError();
   void RecordError(const TBoardError& Error);
-  [[gnu::noinline]] void ReportIgnored(std::uint64_t Offset, std::uint8_t Address);
+  [[gnu::noinline]] void ReportIgnored(std::uint64_t Offset, std::uint8_t Address, std::uint64_t Length);
   [[gnu::noinline]] void ReportWarning(std::uint64_t Offset, std::string Message);
 
   TBoardState FState;
@@ -150,7 +172,7 @@ private:
   std::array<std::map<int, std::int32_t>::iterator, KeptCoefficientEntries> FCoefficientEntries;
   // The entries of every register of both codecs in FState.CodecRegisters,
   // once written; a register number has the word's bits above the value.
-  static constexpr std::size_t CodecRegisterCount = 1u << (TCodecSampler::WordBits - TCodecSampler::RegisterShift);
+  static constexpr std::size_t CodecRegisterCount = TBoardState::RegisterNumbers;
   std::array<std::array<std::map<int, int>::iterator, CodecRegisterCount>, TCodecSampler::CodecCount> FRegisterEntries;
   // The writes of the codec frame being applied, for its description; only
   // gathered while there is an observer.
@@ -162,4 +184,5 @@ private:
   bool FValueWaiting = false;
   // The description of the frame being told, its storage kept between frames.
   std::string FText;
+  TFrameFacts FTold;
 };

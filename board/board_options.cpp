@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "desktop/qt_options.h"
 #include "platform/device_name.h"
 #include "velquor_version.h"
 
@@ -27,6 +28,8 @@ constexpr TOptionSpec Specs[] = {
     {"--tap", "DEVICE", nullptr, &TBoardOptions::TapDevice},
     {"--record", "FILE", nullptr, &TBoardOptions::RecordPath},
     {"--record-reply", "FILE", nullptr, &TBoardOptions::RecordReplyPath},
+    {"--view", "FILE", nullptr, &TBoardOptions::ViewPath},
+    {"--vcd", "OUT.vcd", nullptr, &TBoardOptions::VcdPath},
 };
 
 const TOptionSpec* FindSpec(std::string_view Name) {
@@ -38,6 +41,10 @@ const TOptionSpec* FindSpec(std::string_view Name) {
 // What is wrong with a combination of options; empty when nothing is.
 std::string CombinationError(const TBoardOptions& Options) {
   const bool Recording = !Options.RecordPath.empty() || !Options.RecordReplyPath.empty();
+  if (Options.Viewing() && (Options.Decoding() || Options.Tapping() || Recording || Options.Force || Options.Trace ||
+                            Options.Pace || Options.Json || Options.Scene || !Options.VcdPath.empty()))
+    return "--view FILE opens the window on a capture; it takes no other option (its window exports VCD)";
+  if (!Options.VcdPath.empty() && !Options.Decoding()) return "--vcd needs --decode FILE";
   if (Options.Json && !Options.Decoding()) return "--json needs --decode FILE";
   if (Options.Scene && !Options.Decoding()) return "--scene needs --decode FILE (the window saves its state as a scene)";
   if (Options.Scene && Options.Json) return "--json and --scene each print the final state: choose one";
@@ -52,6 +59,20 @@ std::string CombinationError(const TBoardOptions& Options) {
   return {};
 }
 
+// How many arguments from argv[i] on are one of Qt's own options ("-style
+// fusion", "-style=fusion", "-reverse"); 0 when argv[i] is none.
+int QtOptionLength(int i, int argc, const char* const* argv) {
+  const std::string_view Argument(argv[i]);
+  if (Argument.size() < 2 || Argument[0] != '-' || Argument[1] == '-') return 0;
+  const std::size_t Equals = Argument.find('=');
+  const std::string_view Name = Argument.substr(1, Equals == std::string_view::npos ? std::string_view::npos : Equals - 1);
+  for (const char* Flag : desktop::QtFlagOptions)
+    if (Equals == std::string_view::npos && Name == Flag) return 1;
+  for (const char* Valued : desktop::QtValueOptions)
+    if (Name == Valued) return Equals != std::string_view::npos ? 1 : i + 1 < argc ? 2 : 0;
+  return 0;
+}
+
 bool Usage(std::FILE* Err, const std::string& Message, int& Exit) {
   std::fprintf(Err, "%s: %s (see --help)\n", ProgramName, Message.c_str());
   Exit = BoardExitUsage;
@@ -64,7 +85,8 @@ std::string BoardHelpText() {
   return std::string("Usage: ") + ProgramName +
          " [--trace] [--pace] [--record FILE [--force]]\n"
          "       " + ProgramName + " --tap DEVICE [--trace] [--record FILE] [--record-reply FILE] [--force]\n"
-         "       " + ProgramName + " --decode FILE [--json | --scene] [--pace]\n"
+         "       " + ProgramName + " --decode FILE [--json | --scene] [--pace] [--vcd OUT.vcd]\n"
+         "       " + ProgramName + " --view FILE\n"
          "\n"
          "The Velquor board's side of the serial link.\n"
          "\n"
@@ -76,6 +98,8 @@ std::string BoardHelpText() {
          "                       every byte both ways unchanged and decodes what the mixer sends.\n"
          "  --decode FILE        Decode a saved capture (- for standard input) without a window: one line\n"
          "                       per frame and error, then the final state.\n"
+         "  --view FILE          Open the window on a saved capture, without a pseudo-terminal: the state,\n"
+         "                       the frame log, the bytes around a frame or an error, the codec bits.\n"
          "\n"
          "Options:\n"
          "  --trace              Print one line per decoded frame on standard output; with --tap also one\n"
@@ -87,12 +111,17 @@ std::string BoardHelpText() {
          "  --scene              With --decode: print only the final state, as a scene: a velquor_ctl\n"
          "                       script of gain, monitor and mute commands that sets the same state\n"
          "                       (a comment line says what a scene cannot carry over).\n"
+         "  --vcd OUT.vcd        With --decode: also write the stream as a Value Change Dump for GTKWave,\n"
+         "                       PulseView or sigrok: the serial line TXD at 115200 baud, the codec lines\n"
+         "                       SCLK, SDIN, CS0 and CS1 as the board drives them, and the decoded frames,\n"
+         "                       coefficients and register writes as named signals (replaced whole).\n"
          "  --record FILE        Write every byte received from the mixer to FILE, as received.\n"
          "  --record-reply FILE  With --tap: write every byte received from DEVICE to FILE.\n"
          "  --force              Let --record and --record-reply overwrite an existing FILE (a regular file,\n"
          "                       never through a symbolic link).\n"
          "  -h, --help           Print this help and exit.\n"
          "  -v, --version        Print the version and exit.\n"
+         "  Qt's standard options (-platform, -style, -display, ...) are accepted for the window.\n"
          "\n"
          "Exit status:\n"
          "  0  ended normally (window closed); a decoded capture had no errors\n"
@@ -121,6 +150,10 @@ bool ParseBoardOptions(int argc, const char* const* argv, TBoardOptions& Options
       std::fprintf(Out, "%s %s\n%s", ProgramName, VELQUOR_VERSION, VELQUOR_BUILT_WITHOUT);
       Exit = BoardExitClean;
       return false;
+    }
+    if (const int Qt = QtOptionLength(i, argc, argv); Qt > 0) {
+      i += Qt - 1;  // QApplication reads it
+      continue;
     }
     const std::size_t Equals = Argument.find('=');
     const std::string_view Name = Argument.substr(0, Equals);

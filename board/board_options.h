@@ -2,8 +2,10 @@
 // pseudo-terminal, tapping a real board's line, or decoding a saved capture)
 // and with which options. File and device names are kept as the bytes that
 // were given, whatever the locale, so that any name the system can open is
-// opened. Prints the help and the version itself; everything else it finds
-// wrong is a usage error, said on standard error, with nothing started.
+// opened. Qt's own options (-platform, -style, ...) are passed over, left in
+// the command line for the window. Prints the help and the version itself;
+// everything else it finds wrong is a usage error, said on standard error,
+// with nothing started.
 // Plain C++.
 #pragma once
 
@@ -31,7 +33,10 @@ struct TBoardOptions {
   std::string TapDevice;       // --tap DEVICE
   std::string RecordPath;      // --record FILE: the mixer's bytes
   std::string RecordReplyPath; // --record-reply FILE: the device's bytes
+  std::string ViewPath;        // --view FILE: the window on a capture
+  std::string VcdPath;         // --vcd OUT.vcd: with --decode, the waveforms
   bool Decoding() const { return !DecodePath.empty(); }
+  bool Viewing() const { return !ViewPath.empty(); }
   bool Tapping() const { return !TapDevice.empty(); }
 };
 

@@ -22,16 +22,27 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
+#include <QCloseEvent>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "board/board_report.h"
 #include "board/board_roles.h"
 #include "board/board_scene.h"
+#include "board/board_settings.h"
 #include "board/board_state_json.h"
+#include "board/codec_bits_view.h"
+#include "board/frame_log_view.h"
+#include "board/hex_view.h"
+#include "board/table_rows.h"
+#include "board/vcd_file.h"
 #include "platform/checked_file.h"
 #include "platform/device_name.h"
 #include "velquor_version.h"
@@ -63,6 +74,8 @@ QTableWidget* NewTable(const QStringList& Headings, const QString& Name, int Vis
   Table->setObjectName(Name);
   Table->setHorizontalHeaderLabels(Headings);
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab moves on to the next control; the arrows walk the cells.
+  Table->setTabKeyNavigation(false);
   Table->setWordWrap(false);
   Table->verticalHeader()->setVisible(false);
   const int RowHeight = Table->fontMetrics().height() + RowPadding;
@@ -73,47 +86,6 @@ QTableWidget* NewTable(const QStringList& Headings, const QString& Name, int Vis
   Table->setMinimumHeight(Table->horizontalHeader()->sizeHint().height() + VisibleRows * RowHeight +
                           2 * Table->frameWidth() + RowPadding + Table->horizontalScrollBar()->sizeHint().height());
   return Table;
-}
-
-// Fills the row's cells; true when a cell that had a text got another one
-// (a first fill is no change).
-bool SetRow(QTableWidget* Table, int Row, const QStringList& Cells) {
-  bool Changed = false;
-  for (int Column = 0; Column < Cells.size(); ++Column) {
-    QTableWidgetItem* Item = Table->item(Row, Column);
-    if (!Item) {
-      Item = new QTableWidgetItem;
-      Table->setItem(Row, Column, Item);
-    }
-    if (Item->text() != Cells[Column]) {
-      Changed = Changed || !Item->text().isEmpty();
-      Item->setText(Cells[Column]);
-    }
-  }
-  return Changed;
-}
-
-// The table's marked row: the one whose value changed last, in bold. The
-// window looks five times a second at most; of the rows that changed since
-// its last look, the one lowest in the table is marked.
-constexpr const char* MarkedRowProperty = "lastChangedRow";
-
-void MarkRow(QTableWidget* Table, int Row) {
-  const QVariant Old = Table->property(MarkedRowProperty);
-  if (Old.isValid() && Old.toInt() == Row) return;
-  const auto SetBold = [Table](int Marked, bool Bold) {
-    for (int Column = 0; Column < Table->columnCount(); ++Column) {
-      if (QTableWidgetItem* Item = Table->item(Marked, Column)) {
-        QFont Font = Item->font();
-        Font.setBold(Bold);
-        Item->setFont(Font);
-        Item->setToolTip(Bold ? QString("changed last") : QString());
-      }
-    }
-  };
-  if (Old.isValid() && Old.toInt() < Table->rowCount()) SetBold(Old.toInt(), false);
-  SetBold(Row, true);
-  Table->setProperty(MarkedRowProperty, Row);
 }
 
 std::int64_t SteadyMs() {
@@ -154,13 +126,31 @@ QWidget* Grouped(const QString& Title, QWidget* Content, QWidget* Parent) {
 }  // namespace
 
 TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidget* Parent)
-    : QWidget(Parent), FModel(Model), FClock(&SteadyMs), FRefreshTimer(new QTimer(this)) {
+    : TBoardWindow(Model, DevicePath, nullptr, Parent) {}
+
+TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, const TStreamBytes* Capture, QWidget* Parent)
+    : QWidget(Parent), FModel(Model), FClock(&SteadyMs),
+      FHistory(Capture ? nullptr : std::make_unique<TStreamHistory>()), FStream(Capture ? *Capture : *FHistory),
+      FLog(Model, FStream, board_settings::FrameLogCapacity(TFrameLog::DefaultCapacity)),
+      FRateTimer(new QTimer(this)), FRefreshTimer(new QTimer(this)) {
   static const bool AccessibleAsWindow = [] {
     QAccessible::installFactory(&BoardWindowFactory);
     return true;
   }();
   (void)AccessibleAsWindow;
+  FStartMs = FClock();
+  FObservers.Add(&FLog);
+  Model.SetObserver(&FObservers);
   Model.KeepRecentErrors(ShownErrors);
+  Build(DevicePath);
+}
+
+TBoardWindow::~TBoardWindow() {
+  // The model may outlive the window; it tells no one once the window is gone.
+  FModel.SetObserver(nullptr);
+}
+
+void TBoardWindow::Build(const QString& DevicePath) {
   setWindowTitle(DevicePath.isEmpty() ? WindowTitle : WindowTitle + " - " + DevicePath);
   FRefreshTimer->setSingleShot(true);
   FRefreshTimer->setInterval(RefreshDelayMs);
@@ -169,7 +159,7 @@ TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidge
   auto* Summary = new QWidget(this);
   auto* Form = new QFormLayout(Summary);
   FForm = Form;
-  auto* Device = AddSummaryRow(Form, "Device for the mixer", "device");
+  auto* Device = AddSummaryRow(Form, FHistory ? "Device for the mixer" : "Capture", "device");
   Device->setText(DevicePath);
   Device->setTextInteractionFlags(Qt::TextSelectableByMouse);
   FAddress = AddSummaryRow(Form, "Device address", "address");
@@ -182,43 +172,84 @@ TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidge
   FWarnings = AddSummaryRow(Form, "Warnings", "warnings");
 
   FCoefficients = NewTable({"Index", "Role", "Value", "Hex", "Gain"}, "coefficients", board_roles::CoefficientCount, this);
-  auto* Codecs = new QWidget(this);
-  auto* CodecLayout = new QHBoxLayout(Codecs);
-  CodecLayout->setContentsMargins(0, 0, 0, 0);
-  for (int Codec = 0; Codec < TCodecSampler::CodecCount; ++Codec) {
-    FCodecs[Codec] = NewTable({"Register", "Role", "Value"}, QString("codec%1").arg(Codec),
-                              static_cast<int>(std::size(KnownRegisters)), Codecs);
-    CodecLayout->addWidget(Grouped(QString("Codec %1 registers").arg(Codec), FCodecs[Codec], Codecs));
-  }
+  FCoefficients->setAccessibleName("Coefficients");
   FErrorList = new QListWidget(this);
   FErrorList->setObjectName("errorList");
+  FErrorList->setAccessibleName("Latest errors");
   // Every row is one line of text: its height is measured once, not per row,
   // and a long one is cut at the edge rather than measured again to elide it.
   FErrorList->setUniformItemSizes(true);
   FErrorList->setTextElideMode(Qt::ElideNone);
+  // Room for eight errors at least, whatever the screen (more as it grows).
+  FErrorList->setMinimumHeight(8 * (FErrorList->fontMetrics().height() + 2) + 2 * FErrorList->frameWidth());
+  connect(FErrorList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* Item) {
+    if (Item && Item->data(Qt::UserRole).isValid()) ShowBytes(Item->data(Qt::UserRole).toULongLong(), 0);
+  });
 
   FErrorKindTable = NewTable({"Count", "Latest at", "Time", "Error"}, "errorKinds", 3, this);
+  FErrorKindTable->setAccessibleName("Errors by kind");
+  connect(FErrorKindTable, &QTableWidget::currentCellChanged, this, [this](int Row) {
+    const std::vector<TErrorKind>& Kinds = FErrorKinds.Kinds();
+    if (Row >= 0 && Row < static_cast<int>(Kinds.size()) && Kinds[static_cast<std::size_t>(Row)].TextKnown)
+      ShowBytes(Kinds[static_cast<std::size_t>(Row)].LatestOffset, 0);
+  });
   auto* Errors = new QWidget(this);
   auto* ErrorLayout = new QVBoxLayout(Errors);
   ErrorLayout->setContentsMargins(0, 0, 0, 0);
   ErrorLayout->addWidget(FErrorKindTable);
-  ErrorLayout->addWidget(FErrorList);
+  ErrorLayout->addWidget(FErrorList, 1);
+
+  FLogView = new TFrameLogView(FLog, FStream, this);
+  connect(FLogView, &TFrameLogView::EntrySelected, this, [this](quint64 Offset, quint64 Length) { ShowBytes(Offset, Length); });
+  FHexView = new THexView(this);
+  FSideTabs = new QTabWidget(this);
+  FSideTabs->setObjectName("sideTabs");
+  FSideTabs->addTab(FHexView, "Bytes");
+  for (int Codec = 0; Codec < TCodecSampler::CodecCount; ++Codec) {
+    FCodecBits[Codec] = new TCodecBitsView(QString("codec%1Bits").arg(Codec), this);
+    FCodecBits[Codec]->setAccessibleName(QString("Codec %1 register bits").arg(Codec));
+    FSideTabs->addTab(FCodecBits[Codec], QString("Codec %1 bits").arg(Codec));
+  }
 
   // Everything below the buttons scrolls, so that it all can be seen on a
-  // small screen.
+  // small screen; its parts share the room in splitters the user can move.
   auto* Content = new QWidget;
-  auto* Top = new QHBoxLayout;
-  Top->addWidget(Grouped("Board", Summary, Content));
-  Top->addWidget(Grouped("Stream errors", Errors, Content), 1);
+  auto* Rows = NewSplitter(Qt::Vertical, "rows", Content);
+  auto* Top = NewSplitter(Qt::Horizontal, "top", Rows);
+  Top->addWidget(Grouped("Board", Summary, Top));
+  Top->addWidget(Grouped("Stream errors", Errors, Top));
+  Top->setStretchFactor(1, 1);
+  auto* Analyser = NewSplitter(Qt::Horizontal, "analyser", Rows);
+  Analyser->addWidget(Grouped("Frame log", FLogView, Analyser));
+  Analyser->addWidget(FSideTabs);
+  Analyser->setStretchFactor(0, 1);
+  Analyser->setStretchFactor(1, 1);
+  auto* Tables = NewSplitter(Qt::Horizontal, "tables", Rows);
+  Tables->addWidget(Grouped("Coefficients", FCoefficients, Tables));
+  for (int Codec = 0; Codec < TCodecSampler::CodecCount; ++Codec) {
+    FCodecs[Codec] = NewTable({"Register", "Role", "Value"}, QString("codec%1").arg(Codec),
+                              static_cast<int>(std::size(KnownRegisters)), Tables);
+    FCodecs[Codec]->setAccessibleName(QString("Codec %1 registers").arg(Codec));
+    Tables->addWidget(Grouped(QString("Codec %1 registers").arg(Codec), FCodecs[Codec], Tables));
+  }
+  Tables->setStretchFactor(0, 4);
+  Tables->setStretchFactor(1, 3);
+  Tables->setStretchFactor(2, 3);
+  Rows->setStretchFactor(0, 2);
+  Rows->setStretchFactor(1, 3);
+  Rows->setStretchFactor(2, 2);
+  for (QSplitter* Splitter : FSplitters) {
+    const QByteArray State = board_settings::SplitterState(Splitter->objectName());
+    if (!State.isEmpty()) Splitter->restoreState(State);
+  }
   FProblem = new QLabel(this);
   FProblem->setObjectName("problem");
   FProblem->setWordWrap(true);
   FProblem->setStyleSheet("QLabel { color: #b00020; font-weight: bold; }");
   FProblem->hide();
   auto* ContentLayout = new QVBoxLayout(Content);
-  ContentLayout->addLayout(Top);
-  ContentLayout->addWidget(Grouped("Coefficients", FCoefficients, Content), 1);
-  ContentLayout->addWidget(Codecs, 1);
+  ContentLayout->setContentsMargins(0, 0, 0, 0);
+  ContentLayout->addWidget(Rows);
   FScroll = new QScrollArea(this);
   FScroll->setObjectName("content");
   FScroll->setWidgetResizable(true);
@@ -240,17 +271,35 @@ TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidge
   auto* SaveButton = new QPushButton("Save state as JSON...", this);
   SaveButton->setObjectName("saveJson");
   connect(SaveButton, &QPushButton::clicked, this, &TBoardWindow::SaveStateJsonAs);
-  for (QPushButton* Button : {FPause, ClearButton, CopyButton, SaveButton}) Buttons->addWidget(Button);
+  auto* VcdButton = new QPushButton("Export VCD...", this);
+  VcdButton->setObjectName("exportVcd");
+  VcdButton->setToolTip(FHistory ? "Write the latest bytes received as waveforms for GTKWave, PulseView or sigrok"
+                                 : "Write the capture as waveforms for GTKWave, PulseView or sigrok");
+  connect(VcdButton, &QPushButton::clicked, this, &TBoardWindow::ExportVcdAs);
+  auto* Capacity = new QSpinBox(this);
+  Capacity->setObjectName("logCapacity");
+  Capacity->setAccessibleName("Frames the log keeps");
+  Capacity->setRange(static_cast<int>(TFrameLog::MinCapacity), static_cast<int>(TFrameLog::MaxCapacity));
+  Capacity->setSingleStep(1000);
+  Capacity->setValue(static_cast<int>(FLog.Capacity()));
+  Capacity->setGroupSeparatorShown(true);
+  connect(Capacity, &QSpinBox::editingFinished, this, [this, Capacity] { SetLogCapacity(static_cast<std::size_t>(Capacity->value())); });
+  auto* CapacityLabel = new QLabel("Log keeps:", this);
+  CapacityLabel->setBuddy(Capacity);
+  for (QPushButton* Button : {FPause, ClearButton, CopyButton, SaveButton, VcdButton}) Buttons->addWidget(Button);
   Buttons->addStretch(1);
+  Buttons->addWidget(CapacityLabel);
+  Buttons->addWidget(Capacity);
+  Buttons->addWidget(new QLabel("frames", this));
 
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(FProblem);
   Layout->addLayout(Buttons);
   Layout->addWidget(FScroll, 1);
 
-  auto* RateTimer = new QTimer(this);
-  connect(RateTimer, &QTimer::timeout, this, &TBoardWindow::SampleRate);
-  RateTimer->start(RateSampleMs);
+  FRateTimer->setInterval(RateSampleMs);
+  connect(FRateTimer, &QTimer::timeout, this, &TBoardWindow::SampleRate);
+  FRateTimer->start();
   resize(OpeningSize());
   if (const QScreen* Screen = screen()) {
     // Centred in the free area; the frame is the window manager's.
@@ -265,6 +314,59 @@ TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, QWidge
   addAction(SaveAction);
   setContextMenuPolicy(Qt::ActionsContextMenu);
   Refresh();
+}
+
+QSplitter* TBoardWindow::NewSplitter(Qt::Orientation Orientation, const QString& Name, QWidget* Parent) {
+  auto* Splitter = new QSplitter(Orientation, Parent);
+  Splitter->setObjectName(Name + "Splitter");
+  Splitter->setChildrenCollapsible(false);
+  if (auto* Outer = qobject_cast<QSplitter*>(Parent)) Outer->addWidget(Splitter);
+  FSplitters.push_back(Splitter);
+  return Splitter;
+}
+
+void TBoardWindow::SaveSplitters() const {
+  for (const QSplitter* Splitter : FSplitters) board_settings::SetSplitterState(Splitter->objectName(), Splitter->saveState());
+}
+
+void TBoardWindow::closeEvent(QCloseEvent* Event) {
+  SaveSplitters();
+  QWidget::closeEvent(Event);
+}
+
+void TBoardWindow::Receive(std::string_view Bytes) {
+  if (FHistory) FHistory->Append(Bytes, static_cast<double>(FClock() - FStartMs) * 1e6);
+  FModel.Feed(Bytes);
+  CountBytes(Bytes.size());
+  ScheduleRefresh();
+}
+
+void TBoardWindow::ShowBytes(std::uint64_t Offset, std::uint64_t Length) {
+  FHexView->ShowAround(FStream, Offset, Length);
+  FSideTabs->setCurrentWidget(FHexView);
+}
+
+void TBoardWindow::SetLogCapacity(std::size_t Capacity) {
+  FLog.SetCapacity(Capacity);
+  board_settings::SetFrameLogCapacity(FLog.Capacity());
+  FLogView->Refresh();
+}
+
+bool TBoardWindow::ExportVcd(const QString& Path, QString& Error) const {
+  const std::string Comment =
+      FHistory ? "the bytes the board holds from offset " + std::to_string(FStream.Begin()) + " to " +
+                     std::to_string(FStream.End()) + ", timed as they came (each read's bytes at 115200 baud)"
+               : "a capture of " + std::to_string(FStream.End()) + " bytes, timed at 115200 baud 8N1 (a capture holds no times)";
+  QApplication::setOverrideCursor(Qt::WaitCursor);  // a large capture takes a while
+  const bool Exported = ::ExportVcd(FStream, Path, Comment, Error);
+  QApplication::restoreOverrideCursor();
+  if (Exported) return true;
+  Error[0] = Error[0].toUpper();
+  return false;
+}
+
+void TBoardWindow::ExportVcdAs() {
+  SaveAs("Export VCD", "board.vcd", "Value Change Dump (*.vcd);;All files (*)", &TBoardWindow::ExportVcd);
 }
 
 bool TBoardWindow::SaveScene(const QString& Path, QString& Error) const {
@@ -318,7 +420,7 @@ void TBoardWindow::Clear() {
   FModel.ClearCounts();
   FErrorKinds.Clear();
   RefreshErrorKinds();
-  FRate.Reset();
+  ResumeRates(FClock(), 0, FBytes);
   ResetErrorList();
   const bool WasPaused = FPaused;
   FPaused = false;
@@ -354,15 +456,39 @@ void TBoardWindow::SaveStateJsonAs() {
   SaveAs("Save state as JSON", "board.json", "JSON (*.json);;All files (*)", &TBoardWindow::SaveStateJson);
 }
 
+void TBoardWindow::CountBytes(std::uint64_t Bytes) {
+  // The line was quiet since the sampling stopped, and for a second before:
+  // the rates cover that quiet second, as they would had the sampling gone on.
+  if (!FRateTimer->isActive())
+    ResumeRates(std::max(FQuietMs, FClock() - TLineRate::WindowMs), FQuietFrames, FBytes);
+  FBytes += Bytes;
+}
+
+void TBoardWindow::ResumeRates(std::int64_t BaseMs, std::uint64_t Frames, std::uint64_t Bytes) {
+  FRate.Reset();
+  FRate.Sample(BaseMs, Frames, Bytes);
+  FRateTimer->start();
+}
+
 void TBoardWindow::SampleRate() {
   const TBoardState& State = FModel.State();
-  FRate.Sample(FClock(), State.CommandFrames + State.CodecFrames, FBytes);
+  const std::uint64_t Frames = State.CommandFrames + State.CodecFrames;
+  const std::int64_t Now = FClock();
+  FRate.Sample(Now, Frames, FBytes);
   if (FPaused) return;
   const QLocale Locale = QLocale::system();
-  FRates->setText(QString("%1 frames/s, %2 bytes/s, %3 % of 11,520 bytes/s")
+  FRates->setText(QString("%1 frames/s, %2 bytes/s, %3 % of %4 bytes/s")
                       .arg(Locale.toString(FRate.FramesPerSecond(), 'f', 0),
                            Locale.toString(FRate.BytesPerSecond(), 'f', 0),
-                           Locale.toString(FRate.LineUsePercent(), 'f', 1)));
+                           Locale.toString(FRate.LineUsePercent(), 'f', 1),
+                           Locale.toString(TLineRate::LineBytesPerSecond, 'f', 0)));
+  // Nothing came for a second and the window says so: the next bytes start
+  // the sampling again.
+  if (FRate.BytesPerSecond() == 0.0 && FRate.FramesPerSecond() == 0.0) {
+    FQuietFrames = Frames;
+    FQuietMs = Now;
+    FRateTimer->stop();
+  }
 }
 
 QLabel* TBoardWindow::AddSummaryRow(QFormLayout* Form, const QString& Caption, const QString& Name) {
@@ -375,6 +501,11 @@ QLabel* TBoardWindow::AddSummaryRow(QFormLayout* Form, const QString& Caption, c
 void TBoardWindow::ShowBoardLine(const QString& Status) {
   if (!FBoardLine) FBoardLine = AddSummaryRow(FForm, "Board's line", "boardLine");
   FBoardLine->setText(Status);
+}
+
+void TBoardWindow::ShowDecoded(const QString& Status) {
+  if (!FDecoded) FDecoded = AddSummaryRow(FForm, "Decoded", "decoded");
+  FDecoded->setText(Status);
 }
 
 void TBoardWindow::ShowProblem(const QString& Problem) {
@@ -394,6 +525,10 @@ void TBoardWindow::Refresh() {
   for (int Codec = 0; Codec < TCodecSampler::CodecCount; ++Codec)
     RefreshRegisters(FCodecs[Codec], State.CodecRegisters[static_cast<std::size_t>(Codec)]);
   RefreshErrors(State);
+  FLogView->Refresh();
+  for (int Codec = 0; Codec < TCodecSampler::CodecCount; ++Codec)
+    FCodecBits[Codec]->Refresh(State.CodecRegisters[static_cast<std::size_t>(Codec)],
+                               State.CodecChangedBits[static_cast<std::size_t>(Codec)].data());
 }
 
 void TBoardWindow::RefreshSummary(const TBoardState& State) {
@@ -405,6 +540,11 @@ void TBoardWindow::RefreshSummary(const TBoardState& State) {
   if (State.IgnoredFrames > 0) Frames += QString(", %1 for another device (ignored)").arg(State.IgnoredFrames);
   FFrames->setText(Frames);
   FErrors->setText(QString::number(State.ErrorCount));
+  // Any error at all shows in red; the style changes only when that does.
+  if (FErrorsShownRed != (State.ErrorCount > 0)) {
+    FErrorsShownRed = State.ErrorCount > 0;
+    FErrors->setStyleSheet(FErrorsShownRed ? "QLabel { color: #b00020; font-weight: bold; }" : QString());
+  }
   // The count, and the latest warning kept: frames applied as the processor
   // applies them that the mixer would not send so.
   FWarnings->setText(State.Warnings.empty() ? QString::number(State.WarningCount)
@@ -418,6 +558,7 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
   for (int Index = 0; Index < board_roles::CoefficientCount; ++Index) Usual.push_back(Index);
   const std::vector<int> Keys = RowKeys(Usual, State.Coefficients);
   FCoefficients->setRowCount(static_cast<int>(Keys.size()));
+  TTableRefresh Rows(FCoefficients);
   for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
     const int Index = Keys[Row];
     const auto Found = State.Coefficients.find(Index);
@@ -427,21 +568,22 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
       Cells[3] = Text(board_roles::Hex32(static_cast<std::uint32_t>(Found->second)));
       Cells[4] = Text(board_roles::GainDbText(Found->second, LocaleDb));
     }
-    if (SetRow(FCoefficients, static_cast<int>(Row), Cells)) MarkRow(FCoefficients, static_cast<int>(Row));
+    if (Rows.SetRow(static_cast<int>(Row), Cells)) Rows.MarkRow(static_cast<int>(Row));
   }
 }
 
 void TBoardWindow::RefreshRegisters(QTableWidget* Table, const std::map<int, int>& Registers) {
   const std::vector<int> Keys = RowKeys(std::vector<int>(std::begin(KnownRegisters), std::end(KnownRegisters)), Registers);
   Table->setRowCount(static_cast<int>(Keys.size()));
+  TTableRefresh Rows(Table);
   for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
     const int Register = Keys[Row];
     const auto Found = Registers.find(Register);
     const QString Value = Found == Registers.end()
                               ? NotWritten
                               : QString("%1 (%2)").arg(Text(board_roles::HexRegister(Found->second))).arg(Found->second);
-    if (SetRow(Table, static_cast<int>(Row), {QString::number(Register), Text(board_roles::RegisterRole(Register)), Value}))
-      MarkRow(Table, static_cast<int>(Row));
+    if (Rows.SetRow(static_cast<int>(Row), {QString::number(Register), Text(board_roles::RegisterRole(Register)), Value}))
+      Rows.MarkRow(static_cast<int>(Row));
   }
 }
 
@@ -458,7 +600,9 @@ void TBoardWindow::RefreshErrors(const TBoardState& State) {
   for (std::uint64_t Number = std::max(FListedErrors, FirstKept); Number < State.ErrorCount; ++Number) {
     const TBoardError& Error = Kept[static_cast<std::size_t>(Number - FirstKept)];
     FErrorKinds.Add(Error.Offset, Error.Message, Now);
-    FErrorList->addItem(Text(board_report::ErrorLine(Error)));
+    auto* Item = new QListWidgetItem(Text(board_report::ErrorLine(Error)));
+    Item->setData(Qt::UserRole, static_cast<qulonglong>(Error.Offset));  // for the hex view
+    FErrorList->addItem(Item);
   }
   RefreshErrorKinds();
   FListedErrors = State.ErrorCount;
@@ -480,9 +624,10 @@ void TBoardWindow::RefreshErrors(const TBoardState& State) {
 void TBoardWindow::RefreshErrorKinds() {
   const std::vector<TErrorKind>& Kinds = FErrorKinds.Kinds();
   FErrorKindTable->setRowCount(static_cast<int>(Kinds.size()));
+  TTableRefresh Rows(FErrorKindTable);
   for (std::size_t Row = 0; Row < Kinds.size(); ++Row) {
     const TErrorKind& Kind = Kinds[Row];
-    SetRow(FErrorKindTable, static_cast<int>(Row),
+    Rows.SetRow(static_cast<int>(Row),
            {QString::number(Kind.Count), Kind.TextKnown ? Text(board_report::FrameLine(Kind.LatestOffset, {})).trimmed() : QString(),
             Text(Kind.LatestTime), Text(Kind.LatestMessage)});
   }

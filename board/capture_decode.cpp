@@ -15,7 +15,9 @@
 #include "board/board_scene.h"
 #include "board/board_state_json.h"
 #include "board/read_pacer.h"
+#include "board/stream_bytes.h"
 #include "board/trace_printer.h"
+#include "board/vcd_file.h"
 #include "platform/device_name.h"
 #include "velquor_version.h"
 
@@ -74,6 +76,19 @@ int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::F
   std::optional<TReadPacer> Pacer;
   if (Options.Pace) Pacer.emplace();
 
+  // The waveforms: a capture carries no times, so its bytes follow at the line's rate.
+  std::unique_ptr<TVcdFile> Vcd;
+  if (!Options.VcdPath.empty()) {
+    Vcd = std::make_unique<TVcdFile>();
+    QString Error;
+    if (!Vcd->Open(QString::fromLocal8Bit(Options.VcdPath.c_str()),
+                   [](std::uint64_t Offset) { return static_cast<double>(Offset) * LineByteNs; }, 0,
+                   "the capture " + ShownName(Path) + ", timed at 115200 baud 8N1 (a capture holds no times)", Error)) {
+      std::fprintf(Err, "velquor_board: %s\n", Error.toLocal8Bit().constData());
+      return DecodeUnreadable;
+    }
+  }
+
   auto Buffer = std::make_unique<char[]>(ReadChunk);
   const auto Stopped = [&] { return Options.StopSignal ? Options.StopSignal() : 0; };
   const auto OutputFailed = [&](int Reason) {
@@ -85,7 +100,10 @@ int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::F
     const std::size_t Got = ReadPiece(In.get(), Buffer.get(), Pacer);
     const bool Interrupted = std::ferror(In.get()) && errno == EINTR;
     if (Interrupted) std::clearerr(In.get());
-    if (Got > 0) Model.Feed(std::string_view(Buffer.get(), Got));
+    if (Got > 0) {
+      Model.Feed(std::string_view(Buffer.get(), Got));
+      if (Vcd) Vcd->Writer().Feed(std::string_view(Buffer.get(), Got));
+    }
     if (std::ferror(Out)) return OutputFailed(errno);
     if (const int Signal = Stopped(); Signal != 0) {
       Trace.Flush();
@@ -100,6 +118,13 @@ int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::F
   }
   Model.Finish();
   Trace.Flush();
+  if (Vcd) {
+    QString Error;
+    if (!Vcd->Commit(Error)) {
+      std::fprintf(Err, "velquor_board: %s\n", Error.toLocal8Bit().constData());
+      return DecodeUnreadable;
+    }
+  }
 
   if (Options.Json) {
     const QByteArray Json = BoardStateJsonText(Model.State());

@@ -103,8 +103,8 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   TTraceOutput TraceOutput;
   TBoardModel Model;
   TTracePrinter Trace(TraceOutput);
-  if (Options.Trace) Model.SetObserver(&Trace);
   TBoardWindow Window(Model, QString::fromStdString(Host.DevicePath()));
+  if (Options.Trace) Window.AddObserver(&Trace);
   int Exit = BoardExitClean;
   const auto RecordFailed = [&](const QString& Reason) {
     if (Reason.isEmpty()) return;
@@ -114,10 +114,10 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   };
   QObject::connect(&Host.Line(), &TFdChannel::Received, &Window, [&](const QByteArray& Bytes) {
     RecordFailed(FromMixer.Record(Bytes));
-    Model.Feed(View(Bytes));
-    Window.CountBytes(static_cast<std::uint64_t>(Bytes.size()));
+    Window.Receive(View(Bytes));
     if (Options.Trace) Trace.Flush();
-    Window.ScheduleRefresh();
+    // A sender holds the device, however late after its open it said so.
+    Host.LookAtHolder();
   });
   QObject::connect(&Host.Line(), &TFdChannel::Closed, &Window, [](const QString& Reason) {
     SayError("the mixer's pseudo-terminal failed: " + Reason);
@@ -158,13 +158,12 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
     LineStatusTimer.start(LineStatusIntervalMs);
   }
 
-  // Whether a mixer has the device open, looked at as often as the rates.
-  QTimer HeldOpenTimer;
-  const auto ShowHeldOpen = [&] { Window.ShowHeldOpen(Host.HeldOpen()); };
-  ShowHeldOpen();
-  QObject::connect(&HeldOpenTimer, &QTimer::timeout, &Window, ShowHeldOpen);
-  HeldOpenTimer.start(TBoardWindow::RateSampleMs);
+  // Whether a mixer has the device open, told when a program opens or closes it.
+  Window.ShowHeldOpen(Host.HeldOpen());
+  QObject::connect(&Host, &TPtyHost::HeldOpenChanged, &Window, [&] { Window.ShowHeldOpen(Host.HeldOpen()); });
 
+  // A stop by a signal ends the loop without closing the window.
+  QObject::connect(&App, &QCoreApplication::aboutToQuit, &Window, [&Window] { Window.SaveSplitters(); });
   Window.show();
   const int Loop = App.exec();
   Trace.Flush();

@@ -126,6 +126,17 @@ std::size_t TStreamDecoder::Advance(std::size_t Count) {
   return Count;
 }
 
+std::uint64_t TStreamDecoder::OpenFrameOffset() const {
+  switch (FState) {
+    case TState::InCommand:
+    case TState::CommandEscape:
+    case TState::InCodec: return FFrameOffset;
+    case TState::AfterMark:
+    case TState::SkipCommandEscape: return FMarkOffset;
+    default: return FOffset;
+  }
+}
+
 void TStreamDecoder::Finish() {
   switch (FState) {
     case TState::AfterMark:

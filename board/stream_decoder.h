@@ -53,6 +53,10 @@ public:
   void Finish();
   // Bytes fed so far: the offset that the next byte will have.
   std::uint64_t Offset() const { return FOffset; }
+  // The offset of the first byte that may still belong to a frame not yet
+  // handed on: the open frame's 0x1B, a 0x1B just read, or Offset() when
+  // nothing is open.
+  std::uint64_t OpenFrameOffset() const;
 
 private:
   enum class TState {

@@ -3,14 +3,16 @@
 // no mode option it opens a pseudo-terminal, prints the device the mixer
 // should open as its first line, and shows the board's state live in a
 // window; --tap DEVICE does the same between the mixer and a real board;
-// --decode FILE decodes a saved capture instead, without a window, and a
-// stop (Ctrl+C, SIGTERM, SIGHUP) ends it with what was decoded written out.
+// --decode FILE decodes a saved capture instead, without a window (and with
+// --vcd writes its waveforms), and a stop (Ctrl+C, SIGTERM, SIGHUP) ends it
+// with what was decoded written out; --view FILE opens the window on a capture.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "board/board_options.h"
 #include "board/capture_decode.h"
+#include "board/capture_view.h"
 #include "board/live_board.h"
 #include "platform/stop_signals.h"
 
@@ -35,11 +37,13 @@ int main(int argc, char** argv) {
     Decode.Json = Options.Json;
     Decode.Scene = Options.Scene;
     Decode.Pace = Options.Pace;
+    Decode.VcdPath = Options.VcdPath;
     // A stop interrupts a read that waits, so that a decode of a terminal
     // or a pipe stops at once.
     platform::CatchStopSignals();
     Decode.StopSignal = [] { return platform::StopSignal(); };
     return DecodeCapture(Options.DecodePath, Decode, stdout, stderr);
   }
+  if (Options.Viewing()) return RunCaptureView(argc, argv, Options);
   return RunLiveBoard(argc, argv, Options);
 }

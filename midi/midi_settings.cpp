@@ -27,6 +27,35 @@ std::string Text(const QSettings& Settings, const char* Key) {
   return Settings.value(Key).toString().toStdString();
 }
 
+// The learned controls of the group that Settings is in.
+TLearnedControls ReadLearned(QSettings& Settings) {
+  TLearnedControls learned;
+  Settings.beginGroup(kLearnedGroup);
+  for (int index = 0; index < kMixerControlCount; ++index) {
+    const auto control = static_cast<TMixerControl>(index);
+    learned[index] = ReadLearnedControlText(Text(Settings, ControlKey(control).c_str()));
+  }
+  Settings.endGroup();
+  return learned;
+}
+
+// The learned group of the group that Settings is in, replaced by Learned.
+void WriteLearned(QSettings& Settings, const TLearnedControls& Learned) {
+  Settings.remove(kLearnedGroup);
+  Settings.beginGroup(kLearnedGroup);
+  for (int index = 0; index < kMixerControlCount; ++index) {
+    if (!Learned[index]) continue;
+    Settings.setValue(ControlKey(static_cast<TMixerControl>(index)).c_str(),
+                      QString::fromStdString(LearnedControlText(*Learned[index])));
+  }
+  Settings.endGroup();
+}
+
+bool Written(QSettings& Settings) {
+  Settings.sync();
+  return Settings.status() == QSettings::NoError;
+}
+
 }  // namespace
 
 TMidiSetup ReadMidiSettings() {
@@ -36,18 +65,14 @@ TMidiSetup ReadMidiSettings() {
   if (settings.status() != QSettings::NoError) return {};
   settings.beginGroup(kGroup);
   TMidiSetup setup;
+  setup.Learned = ReadLearned(settings);
   const std::optional<TMidiApi> api = MidiApiOfName(Text(settings, kApi));
   const std::optional<TMidiMode> mode = MidiModeOfName(Text(settings, kMode));
-  if (!api || !mode) return {};
+  if (!api || !mode) return setup;
   setup.Api = *api;
   setup.Mode = *mode;
   setup.Input = Text(settings, kInput);
   setup.Output = Text(settings, kOutput);
-  settings.beginGroup(kLearnedGroup);
-  for (int index = 0; index < kMixerControlCount; ++index) {
-    const auto control = static_cast<TMixerControl>(index);
-    setup.Learned[index] = ReadLearnedControlText(Text(settings, ControlKey(control).c_str()));
-  }
   return setup;
 }
 
@@ -61,14 +86,17 @@ bool WriteMidiSettings(const TMidiSetup& Setup) {
   settings.setValue(kMode, MidiModeName(Setup.Mode));
   settings.setValue(kInput, QString::fromStdString(Setup.Input));
   settings.setValue(kOutput, QString::fromStdString(Setup.Output));
-  settings.beginGroup(kLearnedGroup);
-  for (int index = 0; index < kMixerControlCount; ++index) {
-    if (!Setup.Learned[index]) continue;
-    settings.setValue(ControlKey(static_cast<TMixerControl>(index)).c_str(),
-                      QString::fromStdString(LearnedControlText(*Setup.Learned[index])));
-  }
+  WriteLearned(settings, Setup.Learned);
   settings.endGroup();
+  return Written(settings);
+}
+
+bool WriteLearnedMidiControls(const TLearnedControls& Learned) {
+  const QString file = SettingsFile();
+  if (!platform::IsRegularOrMissing(file)) return false;
+  QSettings settings(file, QSettings::IniFormat);
+  settings.beginGroup(kGroup);
+  WriteLearned(settings, Learned);
   settings.endGroup();
-  settings.sync();
-  return settings.status() == QSettings::NoError;
+  return Written(settings);
 }

@@ -19,12 +19,15 @@ enum class TMidiMode { Mackie, Learned };
 const char* MidiModeName(TMidiMode Mode);
 std::optional<TMidiMode> MidiModeOfName(const std::string& Name);
 
+// The control taught to each mixer control, in TMixerControl order.
+using TLearnedControls = std::array<std::optional<TLearnedControl>, kMixerControlCount>;
+
 struct TMidiSetup {
   TMidiApi Api = TMidiApi::Alsa;
   std::string Input;
   std::string Output;
   TMidiMode Mode = TMidiMode::Mackie;
-  std::array<std::optional<TLearnedControl>, kMixerControlCount> Learned{};
+  TLearnedControls Learned{};
 
   bool Active() const { return !Input.empty() || !Output.empty(); }
   bool operator==(const TMidiSetup&) const = default;

@@ -10,9 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One round of coefficients on the line: 288 bytes at 115200 baud, ten bit
-// times a byte.
-constexpr auto kRoundTime = 25ms;
 // Messages that may wait for the user-interface thread; a fader box sends a
 // few hundred a second, so this holds seconds of a stalled window.
 constexpr std::size_t kInboxCapacity = 4096;
@@ -22,17 +19,15 @@ QString Quoted(const std::string& Name) { return QStringLiteral("\"%1\"").arg(QS
 
 }  // namespace
 
-TMidiSurface::TMidiSurface(TMidiMixer& Mixer, QObject* Parent)
+TMidiSurface::TMidiSurface(TMixerSession& Session, QObject* Parent)
     : QObject(Parent),
-      FMixer(Mixer),
-      FCoalescer(kRoundTime),
+      FSession(Session),
+      FSurface(Session.AddSurface()),
       FJackWatch([this] { QMetaObject::invokeMethod(this, [this] { JackServerGone(); }, Qt::QueuedConnection); }) {
   FInbox = std::make_shared<TMidiInbox>(kInboxCapacity, [this] {
     QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
   });
-  FFlushTimer.setSingleShot(true);
-  FFlushTimer.setTimerType(Qt::PreciseTimer);
-  connect(&FFlushTimer, &QTimer::timeout, this, [this] { Flush(); });
+  connect(&FSession, &TMixerSession::Sent, this, [this](const TMixerStep& Step) { Follow(Step); });
   FWatchTimer.setInterval(kWatchInterval);
   connect(&FWatchTimer, &QTimer::timeout, this, [this] { Watch(); });
 }
@@ -59,7 +54,6 @@ bool TMidiSurface::Connect(const TMidiSetup& Setup, QString& Error) {
 
 void TMidiSurface::Disconnect() {
   FWatchTimer.stop();
-  FFlushTimer.stop();
   FIn.Close();
   FOut.Close();
   FJackWatch.Stop();
@@ -68,6 +62,7 @@ void TMidiSurface::Disconnect() {
   FSetup.Output.clear();
   FInLost = FOutLost = false;
   FTouch.Clear();
+  FShown.ForgetAll();
   CancelLearn();
 }
 
@@ -101,6 +96,8 @@ void TMidiSurface::ResetReaders() {
   }
   for (int index = 0; index < kMixerFaderCount; ++index)
     FTakeover[index] = TSoftTakeover(FReaders[index] ? FReaders[index]->Tolerance() : 0);
+  // Other controls may carry the motors now.
+  FShown.ForgetAll();
 }
 
 void TMidiSurface::Send(const std::string& Bytes) {
@@ -108,15 +105,64 @@ void TMidiSurface::Send(const std::string& Bytes) {
 }
 
 void TMidiSurface::ShowMixer() {
+  FShown.ForgetAll();
   if (!FOut.IsOpen()) return;
-  const TMixerState picture = FMixer.Picture();
+  const TMixerState& picture = FSession.State();
   if (FSetup.Mode == TMidiMode::Mackie) {
     Send(mackie::SurfaceBytes(picture));
+    FShown.ShowAll(picture);
     return;
   }
-  for (int index = 0; index < kMixerFaderCount; ++index)
-    if (FReaders[index] && FReaders[index]->HasMotor())
-      Send(PitchBendBytes(FReaders[index]->Control().Channel, FourteenBitOfPosition(picture.Positions[index])));
+  for (int index = 0; index < kMixerFaderCount; ++index) ShowFader(FaderAt(index), picture.Positions[index]);
+}
+
+void TMidiSurface::ShowFader(TMixerControl Fader, int Position) {
+  if (!FOut.IsOpen() || !FTouch.MayMove(Fader)) return;
+  const int index = FaderIndex(Fader);
+  const bool motor = FSetup.Mode == TMidiMode::Mackie || (FReaders[index] && FReaders[index]->HasMotor());
+  if (!motor || !FShown.Show(Fader, Position)) return;
+  if (FSetup.Mode == TMidiMode::Mackie)
+    Send(mackie::FaderBytes(Fader, Position));
+  else
+    Send(PitchBendBytes(FReaders[index]->Control().Channel, FourteenBitOfPosition(Position)));
+}
+
+int TMidiSurface::FaderPosition(TMixerControl Fader) const {
+  const std::optional<int> pending = FSession.PendingPosition(OutputOf(Fader));
+  return pending ? *pending : FSession.State().Positions[FaderIndex(Fader)];
+}
+
+void TMidiSurface::Follow(const TMixerStep& Step) {
+  for (int index = 0; index < kMixerFaderCount; ++index) {
+    const TMixerControl fader = FaderAt(index);
+    const TSurfaceId from = Step.FaderFrom[index];
+    const int position = Step.State.Positions[index];
+    if (from == FSurface) {
+      // The device's fader is where the hand left it.
+      FShown.HandMoved(fader, position);
+      continue;
+    }
+    if (from != kUntouched) FTakeover[index].LetGo();
+    ShowFader(fader, position);
+  }
+  // The LEDs show the state whoever changed it: the device lights none by itself.
+  if (FSetup.Mode != TMidiMode::Mackie || !FOut.IsOpen()) return;
+  if (FShown.ShowMonitorSource(Step.State.MonitorSource)) {
+    std::string bytes;
+    for (int source = 1; source <= kMonitorSourceCount; ++source)
+      bytes += mackie::SelectLedBytes(source, source == Step.State.MonitorSource);
+    Send(bytes);
+  }
+  if (FShown.ShowMuted(Step.State.Muted)) Send(mackie::MuteLedBytes(Step.State.Muted));
+}
+
+void TMidiSurface::PressButton(TMixerControl Button) {
+  if (Button == TMixerControl::Mute)
+    FSession.ToggleMute(FSurface);
+  else if (Button == TMixerControl::Reset)
+    FSession.ReloadProgram(FSurface);
+  else if (const int source = MonitorSourceOf(Button))
+    FSession.ChooseMonitorSource(FSurface, source);
 }
 
 void TMidiSurface::Drain() {
@@ -155,21 +201,19 @@ void TMidiSurface::ReadMackie(const TMidiMessage& Message) {
       break;
     case mackie::TAction::Touch:
       FTouch.Touch(action.Fader);
+      // Where the hand takes it is not known here.
+      FShown.Forget(action.Fader);
       break;
     case mackie::TAction::Release:
-      if (FTouch.Release(action.Fader)) {
-        // The fader gets the position that the mixer will hold once what is
-        // pending has gone out.
-        const std::optional<int> pending = FCoalescer.PendingFor(action.Fader);
-        Send(mackie::FaderBytes(action.Fader,
-                                pending ? *pending : FMixer.Picture().Positions[FaderIndex(action.Fader)]));
-      }
+      // The fader gets the position that the mixer will hold once what is
+      // pending has gone out.
+      if (FTouch.Release(action.Fader)) ShowFader(action.Fader, FaderPosition(action.Fader));
       break;
     case mackie::TAction::SelectMonitor:
-      FMixer.PressButton(MonitorButton(action.Source));
+      PressButton(MonitorButton(action.Source));
       break;
     case mackie::TAction::ToggleMute:
-      FMixer.PressButton(TMixerControl::Mute);
+      PressButton(TMixerControl::Mute);
       break;
     case mackie::TAction::None:
       break;
@@ -183,68 +227,15 @@ void TMidiSurface::ReadLearned(const TMidiMessage& Message) {
     if (!value) continue;
     const auto control = static_cast<TMixerControl>(index);
     if (!IsFader(control)) {
-      FMixer.PressButton(control);
+      PressButton(control);
       continue;
     }
-    if (!FReaders[index]->HasMotor()) {
-      const std::optional<int> pending = FCoalescer.PendingFor(control);
-      const int fader = pending ? *pending : FMixer.Picture().Positions[index];
-      if (!FTakeover[index].Follow(*value, fader)) continue;
-    }
+    if (!FReaders[index]->HasMotor() && !FTakeover[index].Follow(*value, FaderPosition(control))) continue;
     Offer(control, *value);
   }
 }
 
-void TMidiSurface::Offer(TMixerControl Fader, int Position) {
-  FCoalescer.Offer(Fader, Position);
-  ScheduleFlush();
-}
-
-void TMidiSurface::ScheduleFlush() {
-  if (!FCoalescer.Pending()) return;
-  const auto wait = FCoalescer.Wait(TMidiCoalescer::TClock::now());
-  if (wait == TMidiCoalescer::TClock::duration::zero()) {
-    Flush();
-    return;
-  }
-  if (!FFlushTimer.isActive())
-    FFlushTimer.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
-}
-
-void TMidiSurface::Flush() {
-  if (!FCoalescer.Pending()) return;
-  const auto now = TMidiCoalescer::TClock::now();
-  if (FCoalescer.Wait(now) != TMidiCoalescer::TClock::duration::zero()) {
-    ScheduleFlush();
-    return;
-  }
-  FMixer.ApplyFaderPositions(FCoalescer.Take(now));
-}
-
-void TMidiSurface::FaderMoved(TMixerControl Fader, int Position) {
-  FCoalescer.RoundSent(TMidiCoalescer::TClock::now());
-  const int index = FaderIndex(Fader);
-  FTakeover[index].LetGo();
-  if (!FOut.IsOpen()) return;
-  if (FSetup.Mode == TMidiMode::Mackie) {
-    if (FTouch.MayMove(Fader)) Send(mackie::FaderBytes(Fader, Position));
-  } else if (FReaders[index] && FReaders[index]->HasMotor()) {
-    Send(PitchBendBytes(FReaders[index]->Control().Channel, FourteenBitOfPosition(Position)));
-  }
-}
-
-void TMidiSurface::RoundSent() { FCoalescer.RoundSent(TMidiCoalescer::TClock::now()); }
-
-void TMidiSurface::MonitorSourceChanged(int Source) {
-  if (FSetup.Mode != TMidiMode::Mackie) return;
-  std::string bytes;
-  for (int source = 1; source <= kMonitorSourceCount; ++source) bytes += mackie::SelectLedBytes(source, source == Source);
-  Send(bytes);
-}
-
-void TMidiSurface::MuteChanged(bool Muted) {
-  if (FSetup.Mode == TMidiMode::Mackie) Send(mackie::MuteLedBytes(Muted));
-}
+void TMidiSurface::Offer(TMixerControl Fader, int Position) { FSession.OfferFader(FSurface, OutputOf(Fader), Position); }
 
 void TMidiSurface::Learn(TMixerControl Control) {
   FLearning = Control;
@@ -285,25 +276,26 @@ void TMidiSurface::Watch() {
       FOutLost = true;
     }
     FTouch.Clear();
+    FShown.ForgetAll();
     emit Lost(message + " The mixer goes on and takes it again when it comes back.");
     return;
   }
   // Without a JACK server no port can be had (and trying would make clients).
   if (FSetup.Api == TMidiApi::Jack && !JackReady()) return;
-  bool retaken = false;
+  QString retaken;
   QString ignored;
   if (FInLost && OpenInput(ignored)) {
     FInLost = false;
-    retaken = true;
+    retaken = QStringLiteral("The MIDI input port %1 is back and taken again.").arg(Quoted(FIn.PortName()));
   }
   if (FOutLost && OpenOutput(ignored)) {
     FOutLost = false;
-    retaken = true;
+    retaken += (retaken.isEmpty() ? "" : " ") + QStringLiteral("The MIDI output port %1 is back and taken again.").arg(Quoted(FOut.PortName()));
   }
-  if (retaken) {
+  if (!retaken.isEmpty()) {
     ResetReaders();
     ShowMixer();
-    emit Retaken(QStringLiteral("MIDI ports taken again."));
+    emit Retaken(retaken);
   }
 }
 
@@ -326,6 +318,7 @@ void TMidiSurface::JackServerGone() {
     FOutLost = true;
   }
   FTouch.Clear();
+  FShown.ForgetAll();
   if (hadPorts)
     emit Lost("The JACK server went away, and with it the MIDI ports. The mixer goes on and takes them again "
               "when the server is back.");

@@ -21,7 +21,9 @@ namespace {
 
 const char* const kNotRegular = "it is not a regular file";
 
+#ifndef Q_OS_WIN
 QString SystemWords(int Code) { return QString::fromLocal8Bit(std::strerror(Code)); }
+#endif
 
 // Path opened for reading when it is a regular file. On POSIX systems the
 // open itself does not wait (a FIFO swapped in after the look would hold it)

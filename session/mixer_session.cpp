@@ -60,14 +60,14 @@ bool TMixerSession::Open(int PortNumber, QString& Error) {
   return false;
 }
 
-void TMixerSession::SendProgramAndCodecs() {
+void TMixerSession::SendCodecsAndProgram() {
   FProcessor->SetAddress(mixer::kProcessorAddress);
   FProcessor->InitCodecs();
   mixer::LoadMixerProgram(*FProcessor);
 }
 
 void TMixerSession::RunStartup() {
-  SendProgramAndCodecs();
+  SendCodecsAndProgram();
   for (TMixerOutput output : kMixerOutputs) SendRound(FaderStep(kSessionItself, output, kStartupPosition));
   TMixerStep last;
   last.State = FState;
@@ -76,7 +76,7 @@ void TMixerSession::RunStartup() {
 
 bool TMixerSession::Reconnect(int PortNumber, QString& Error) {
   if (!Open(PortNumber, Error)) return false;
-  SendProgramAndCodecs();
+  SendCodecsAndProgram();
   TMixerStep round;
   round.State = FState;
   SendRound(round);
@@ -112,9 +112,11 @@ TMixerStep TMixerSession::FaderStep(TSurfaceId From, TMixerOutput Output, int Po
 }
 
 void TMixerSession::SendRound(TMixerStep Step) {
+  // The round has the line from its first byte on.
+  const auto start = FNow();
   FState = Step.State;
   mixer::SendAllCoefficients(*FProcessor, FState);
-  FCoalescer->RoundSent(FNow());
+  FCoalescer->RoundSent(start);
   emit Sent(Step);
   TellSceneModified();
 }

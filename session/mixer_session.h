@@ -159,7 +159,7 @@ private:
   // track's range.
   TMixerStep FaderStep(TSurfaceId From, TMixerOutput Output, int Position) const;
   void SendMute(TSurfaceId From, bool Muted);
-  void SendProgramAndCodecs();
+  void SendCodecsAndProgram();
   void SetLink(TLinkState Link);
   void PortLost(int PortNumber, unsigned long Reason);
   // SceneChanged when whether the state differs from the scene changed.

@@ -4,6 +4,7 @@
 #include "app/window_title.h"
 
 #include <QComboBox>
+#include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -207,6 +208,52 @@ TEST_F(MixerWindowTest, CancelSendsNothingAndTheWindowStillWorks) {
   EXPECT_EQ(Wire(), "");
   EXPECT_EQ(ComHandle, win32::kInvalidHandle);
   EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - no board");
+}
+
+TEST_F(MixerWindowTest, ConnectSendsTheChosenPortTheMixerAsItStands) {
+  StartMixer(false);
+  QTest::mouseClick(Control<QPushButton>("btMute"), Qt::LeftButton);
+  QTest::mouseClick(Control<QRadioButton>("rbMon2"), Qt::LeftButton);
+  EXPECT_EQ(Wire(), "");
+  {
+    TStartupAnswerer answerer;  // OK in the port dialog, COM1 chosen
+    Control<QAction>("actConnect")->trigger();
+    EXPECT_TRUE(answerer.Answers().DialogShown);
+    EXPECT_EQ(answerer.Answers().MessagesShown, 0) << answerer.Answers().Message;
+  }
+  const std::string wire = Wire();
+  ASSERT_EQ(wire.size(), 2 * 585 + 180 + 288 + 8u) << "the codecs, the program, one round and the mute";
+  EXPECT_EQ(wire.substr(0, 6), "\x1B\x88\x88\x88\x88\x89");
+  EXPECT_EQ(wire.substr(1170, 14), std::string("\x1B\x00\xF1\x00\x00\x00\x00\x00\x00\x80\x00\x00\xF0\x20", 14));
+  EXPECT_EQ(wire.substr(1350, 288), Round(Values({kAt166, kAt166, kAt166, kAt166, kAt166, kAt166}, 2)));
+  EXPECT_EQ(wire.substr(1638), std::string("\x1B\x00\xF1\x02\x00\x01\x1B\x01", 8));
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1");
+  EXPECT_EQ(Control<QPushButton>("btMute")->text(), "Unmute");
+}
+
+TEST_F(MixerWindowTest, ALostBoardIsConnectedAgainWithoutARestart) {
+  StartMixer();
+  Wire();
+  FBoard.CloseFarEnd();
+  PseudoTerminal other;
+  ScopedPortTable table({other.DevicePath()});
+  {
+    TStartupAnswerer answerer;  // the message that tells of the loss
+    QTest::mouseClick(Control<QPushButton>("btMute"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Answers().MessagesShown == 1; }, 5000));
+    EXPECT_NE(answerer.Answers().Message.find("Connect..."), std::string::npos) << answerer.Answers().Message;
+  }
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - no board");
+  {
+    TStartupAnswerer answerer;
+    Control<QAction>("actConnect")->trigger();
+    EXPECT_EQ(answerer.Answers().ListedPorts, "COM1");
+  }
+  const std::string wire = other.ReadUntilQuiet(60);
+  ASSERT_EQ(wire.size(), 2 * 585 + 180 + 288 + 8u);
+  EXPECT_EQ(wire.substr(1350, 288), Round(Values({kAt166, kAt166, kAt166, kAt166, kAt166, kAt166})));
+  EXPECT_EQ(wire.substr(1638), std::string("\x1B\x00\xF1\x02\x00\x01\x1B\x01", 8)) << "muted as the caption shows";
+  EXPECT_EQ(FWindow->windowTitle(), "Velquor Mixer Demo - COM1");
 }
 
 TEST_F(MixerWindowTest, APortThatCannotBeOpenedIsExplainedThenTheWindowWorks) {

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "tests/faults/mixer_session.h"
+#include "tests/faults/mixer_run.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
 

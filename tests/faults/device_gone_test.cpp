@@ -24,7 +24,7 @@
 #include "serial/simple232.h"
 #include "tests/support/far_end.h"
 #include "tests/faults/fault_watchdog.h"
-#include "tests/faults/mixer_session.h"
+#include "tests/faults/mixer_run.h"
 #include "tests/faults/scratch_folder.h"
 #include "tests/faults/session_leader.h"
 #include "tests/support/port_table_env.h"
@@ -114,7 +114,7 @@ TEST_P(DeviceGoneWindowTest, TheWindowKeepsWorking) {
   const TGoneCase& c = GetParam();
   TLinkedBoard linked;
   auto drain = std::make_unique<TFarEndDrain>(linked.Board.MasterFd(), true);
-  auto session = std::make_unique<TMixerSession>(std::vector<std::string>{linked.Path});
+  auto session = std::make_unique<TMixerRun>(std::vector<std::string>{linked.Path});
   {
     TWatchdog watchdog(kStepLimit, "start-up");
     session->Start();
@@ -134,7 +134,7 @@ TEST_P(DeviceGoneWindowTest, TheWindowKeepsWorking) {
     QTest::mouseClick(mute, Qt::LeftButton);
     QTest::mouseClick(session->Control<QPushButton>("btReset"), Qt::LeftButton);
     QTest::mouseClick(session->Control<QRadioButton>("rbMon2"), Qt::LeftButton);
-    TMixerSession::RunEvents(kPollsToRun);
+    TMixerRun::RunEvents(kPollsToRun);
     session->Window().grab();
   }
   // The loss is told once, naming the port and the device; the moves after

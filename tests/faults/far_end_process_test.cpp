@@ -18,7 +18,7 @@
 #include "platform/port_errors.h"
 #include "serial/simple232.h"
 #include "tests/faults/fault_watchdog.h"
-#include "tests/faults/mixer_session.h"
+#include "tests/faults/mixer_run.h"
 #include "tests/support/program_run.h"
 #include "tests/support/startup_answerer.h"
 
@@ -72,10 +72,10 @@ TEST_P(FarEndProcessTest, TheWindowIsBackAfterOneWriteAndTheLossIsToldOnce) {
   const TFarEndCase& c = GetParam();
   TBoardProcess board;
   ASSERT_EQ(board.Device.rfind("/dev/", 0), 0u) << "the board printed " << board.Device;
-  TMixerSession session({board.Device});
+  TMixerRun session({board.Device});
   ASSERT_EQ(session.Start().Message, "");
   ASSERT_NE(ComHandle, win32::kInvalidHandle);
-  TMixerSession::RunEvents(kStartupDrainMs);
+  TMixerRun::RunEvents(kStartupDrainMs);
   ASSERT_TRUE(board.Signal(c.Signal));
   if (c.Signal == SIGKILL) board.Process.Wait(kBoardExitMs);
 
@@ -105,10 +105,10 @@ TEST_P(FarEndProcessTest, TheWindowIsBackAfterOneWriteAndTheLossIsToldOnce) {
 
   {
     TWatchdog watchdog(kStepLimit, std::string("the message after ") + c.Name);
-    TMixerSession::RunEvents(kMessageMs);
+    TMixerRun::RunEvents(kMessageMs);
     for (int move = 0; move < kMovesAfterLoss; ++move) {
       QTest::keyClick(slider, Qt::Key_PageDown);
-      TMixerSession::RunEvents(kMessageMs / kMovesAfterLoss);
+      TMixerRun::RunEvents(kMessageMs / kMovesAfterLoss);
     }
   }
   EXPECT_EQ(user.Answers().MessagesShown, 1);

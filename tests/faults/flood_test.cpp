@@ -21,7 +21,7 @@
 #include "serial/simple232.h"
 #include "tests/support/far_end.h"
 #include "tests/faults/fault_watchdog.h"
-#include "tests/faults/mixer_session.h"
+#include "tests/faults/mixer_run.h"
 #include "tests/support/process_status.h"
 #include "tests/support/port_table_env.h"
 #include "tests/support/pseudo_terminal.h"
@@ -117,7 +117,7 @@ TEST_F(FloodTest, TenMegabytesAreReadAndDroppedWithFlatMemory) {
 }
 
 TEST_F(FloodTest, TheWindowDropsAFloodAndAKeyPressStillSendsItsRounds) {
-  TMixerSession session({FBoard.DevicePath()});
+  TMixerRun session({FBoard.DevicePath()});
   session.Start();
   ASSERT_EQ(FBoard.ReadExactly(kStartupBytes).size(), kStartupBytes);
   auto* slider = session.Control<QSlider>("tbCh1");
@@ -130,14 +130,14 @@ TEST_F(FloodTest, TheWindowDropsAFloodAndAKeyPressStillSendsItsRounds) {
     TFarEndFlood warmUp(FBoard.MasterFd(), kWarmUpBytes);
     QTest::keyClick(slider, Qt::Key_Down);
     FBoard.ReadExactly(kKeyClickBytes, kRoundReadMs);
-    while (!(warmUp.Finished() && NothingWaiting())) TMixerSession::RunEvents(kEventSliceMs);
+    while (!(warmUp.Finished() && NothingWaiting())) TMixerRun::RunEvents(kEventSliceMs);
   }
   const TMemory before;
   TFarEndFlood flood(FBoard.MasterFd(), kWindowFloodBytes);
   bool pressed = false;
   std::string round;
   while (!(flood.Finished() && NothingWaiting())) {
-    TMixerSession::RunEvents(kEventSliceMs);
+    TMixerRun::RunEvents(kEventSliceMs);
     if (!pressed && flood.Written() >= kWindowFloodBytes / 2) {
       pressed = true;
       QTest::keyClick(slider, Qt::Key_Down);

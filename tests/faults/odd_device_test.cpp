@@ -14,7 +14,7 @@
 #include "platform/port_errors.h"
 #include "platform/port_table.h"
 #include "serial/simple232.h"
-#include "tests/faults/mixer_session.h"
+#include "tests/faults/mixer_run.h"
 #include "tests/faults/scratch_folder.h"
 #include "tests/faults/session_leader.h"
 #include "tests/support/port_table_env.h"
@@ -93,7 +93,7 @@ TEST_F(OddDeviceTest, EachIsRefusedWithItsReasonAndLeftAsItWas) {
 
 TEST_F(OddDeviceTest, TheMixerStartsOnEachAndSaysWhyThereIsNoBoard) {
   for (const TOddDevice& d : FOdd.Devices) {
-    TMixerSession session({d.Path});
+    TMixerRun session({d.Path});
     const TStartupAnswers answers = session.Start();
     EXPECT_EQ(answers.ListedPorts, "") << d.Name;
     EXPECT_NE(answers.Message.find("COM1 (" + d.Path + ")"), std::string::npos) << d.Name << ": " << answers.Message;
@@ -107,7 +107,7 @@ TEST_F(OddDeviceTest, TheMixerStartsOnEachAndSaysWhyThereIsNoBoard) {
 // line instead of one wider than the screen.
 TEST(OddDevicePathTest, TheMixerShowsALongUnreadablePathShortAndLegible) {
   const std::string path = "/dev/serial/" + std::string(100 * 1024, '\xFE');
-  TMixerSession session({path});
+  TMixerRun session({path});
   const TStartupAnswers answers = session.Start();
   EXPECT_LT(answers.Message.size(), 1000u) << "the whole path was shown";
   EXPECT_NE(answers.Message.find("COM1 (/dev/serial/\\xFE"), std::string::npos) << answers.Message;

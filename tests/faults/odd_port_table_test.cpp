@@ -13,7 +13,7 @@
 #include "platform/port_table.h"
 #include "serial/comselect.h"
 #include "serial/simple232.h"
-#include "tests/faults/mixer_session.h"
+#include "tests/faults/mixer_run.h"
 #include "tests/faults/scratch_folder.h"
 #include "tests/support/startup_answerer.h"
 #include "tests/support/port_table_env.h"
@@ -87,7 +87,7 @@ TEST_F(OddPortTableTest, NoOddEntryIsListedOrOpensAndARealPortAmongThemIs) {
 }
 
 TEST_F(OddPortTableTest, TheMixerStartsOnATableOfOddEntriesAndWorks) {
-  TMixerSession session({FOdd.Folder, FOdd.Socket, FOdd.TooLong});
+  TMixerRun session({FOdd.Folder, FOdd.Socket, FOdd.TooLong});
   const TStartupAnswers answers = session.Start();
   EXPECT_TRUE(answers.DialogShown);
   EXPECT_EQ(answers.ListedPorts, "");

@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 #include "platform/uucp_lock.h"
-#include "tests/faults/mixer_session.h"
+#include "tests/faults/mixer_run.h"
 #include "tests/faults/private_lock_folder.h"
 #include "tests/board/board_process.h"
 #include "tests/ctl/ctl_process.h"

@@ -27,7 +27,7 @@
 #include <unistd.h>
 
 #include "platform/uucp_lock.h"
-#include "tests/faults/mixer_session.h"
+#include "tests/faults/mixer_run.h"
 #include "tests/support/process_status.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"

@@ -57,6 +57,11 @@ case $action in
     command -v jackd >/dev/null || { echo "jack_server.sh: jackd is missing (Debian's jackd2)" >&2; exit 1; }
     mkdir -p "$state"
     stop   # what an earlier run of this tree left
+    # Slots of the machine's JACK registry that killed servers left taken
+    # (of this or any other run) would keep this one from starting.
+    if command -v python3 >/dev/null; then
+      python3 "$(dirname "$0")/jack_registry_reclaim.py" >>"$state/registry.log" 2>&1 || true
+    fi
     setsid jackd --no-realtime -n "$name" -d dummy -r 48000 -p "$period" </dev/null >"$log" 2>&1 &
     pid=$!
     echo "$pid" >"$pidfile"

@@ -1,14 +1,18 @@
 // The mixer window driven by a fader box through the run's real JACK server
 // (dummy backend), with the virtual board's model checking what reached the
-// line: Mackie Control's faders, touch, SELECT and MUTE with their feedback,
-// a sweep coalesced, learned controls with soft takeover, and a port that
-// goes away and comes back.
+// line: Mackie Control's faders, touch, SELECT and MUTE with their feedback
+// (each sent once), a sweep coalesced, the box, a scene and the window
+// moving one fader in turn, learned controls with soft takeover (kept
+// without the run's ports), and a port that goes away and comes back, told
+// in a notice that leaves the window working.
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,9 +201,13 @@ TEST_F(MidiJackTest, MotorFadersFollowTheMouseExceptWhileTouched) {
   BoxReceives(36);
   TTrackBar* ch2 = Slider("tbCh2");
   ch2->setFocus();
-  // 166 -> 167: the key's press and its release each notify.
+  // 166 -> 167: the key's press and its release each notify, and each
+  // sends a round; the motor is moved once.
   QTest::keyClick(ch2, Qt::Key_Down);
-  EXPECT_EQ(BoxReceives(6), Bend(2, 167) + Bend(2, 167));
+  EXPECT_EQ(BoxReceives(3), Bend(2, 167));
+  EXPECT_TRUE(BoardHas(1, CoefficientAt(167)));
+  QTest::qWait(200);
+  EXPECT_EQ(Box().Take(), "") << "the same position is not sent again";
   ASSERT_TRUE(TakenIn(NoteOnBytes(1, mackie::kTouchFirst + 1, 0x7F), 1));  // the hand on fader 2
   QTest::keyClick(ch2, Qt::Key_Down);
   QTest::keyClick(ch2, Qt::Key_Down);
@@ -207,6 +215,44 @@ TEST_F(MidiJackTest, MotorFadersFollowTheMouseExceptWhileTouched) {
   EXPECT_EQ(Box().Take(), "") << "a touched fader gets no motor moves";
   Box().Send(NoteOnBytes(1, mackie::kTouchFirst + 1, 0));
   EXPECT_EQ(BoxReceives(3), Bend(2, 169)) << "on release it gets the final position";
+}
+
+TEST_F(MidiJackTest, TheBoxASceneAndTheWindowMoveOneFaderInTurnAndEachFollowsTheOthers) {
+  Start(TMidiMode::Mackie);
+  BoxReceives(36);
+  TTrackBar* ch1 = Slider("tbCh1");
+  // The box: the window follows, the box is not echoed.
+  Box().Send(Bend(1, 500));
+  EXPECT_TRUE(BoardHas(0, kAt500));
+  EXPECT_EQ(ch1->value(), 500);
+  EXPECT_EQ(FWindow->findChild<QLabel*>("lbCh1")->text().toStdString(), ExpectedLabel("-24.0 dB"));
+  // A scene: the box's motor and the window's slider follow.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath("turn.vq");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("gain ch1 pos 300\nmonitor 2\n");
+  }
+  QString error;
+  ASSERT_TRUE(FWindow->OpenScene(path, error)) << error.toStdString();
+  EXPECT_TRUE(BoardHas(0, CoefficientAt(300)));
+  EXPECT_EQ(ch1->value(), 300);
+  std::string leds;
+  for (int source = 1; source <= 5; ++source) leds += mackie::SelectLedBytes(source, source == 2);
+  EXPECT_EQ(BoxReceives(3 + leds.size()), Bend(1, 300) + leds);
+  EXPECT_TRUE(FWindow->findChild<QRadioButton*>("rbMon2")->isChecked());
+  // The window: the box's motor follows.
+  ch1->setFocus();
+  QTest::keyClick(ch1, Qt::Key_Up);
+  EXPECT_TRUE(BoardHas(0, CoefficientAt(299)));
+  EXPECT_EQ(BoxReceives(3), Bend(1, 299));
+  // The box again, where the scene had put the fader: the window follows.
+  Box().Send(Bend(1, 300));
+  EXPECT_TRUE(BoardHas(0, CoefficientAt(300)));
+  EXPECT_EQ(ch1->value(), 300);
+  EXPECT_EQ(FPeer.State().ErrorCount, 0u);
 }
 
 TEST_F(MidiJackTest, SweepOfFourFadersIsCoalescedAndEndsAtTheLastPositions) {
@@ -257,6 +303,26 @@ TEST_F(MidiJackTest, LearnedControlChangeTakesOverSoftlyAndIsForgotten) {
   EXPECT_EQ(ch2->value(), 0) << "a forgotten control moves nothing";
 }
 
+TEST_F(MidiJackTest, ALearnedControlIsKeptWithoutThePortsOfTheRun) {
+  // The set-up kept from an earlier run; this run's ports are others (as
+  // --midi-in and --midi-out choose them).
+  TMidiSetup earlier;
+  earlier.Api = TMidiApi::Alsa;
+  earlier.Input = "kept input";
+  earlier.Output = "kept output";
+  earlier.Mode = TMidiMode::Mackie;
+  ASSERT_TRUE(WriteMidiSettings(earlier));
+  Start(TMidiMode::Learned);
+  WhenMenuShows("actLearnMidi");
+  RightClick(Slider("tbSum"));
+  Box().Send(ControlChangeBytes(4, 9, 10) + ControlChangeBytes(4, 9, 11));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->Midi().LearnedFor(TMixerControl::Sum).has_value(); }, kWaitMs));
+  TMidiSetup expected = earlier;
+  expected.Learned = FWindow->Midi().Setup().Learned;
+  EXPECT_EQ(ReadMidiSettings(), expected) << "only what was learned is kept";
+  EXPECT_EQ(expected.Learned[static_cast<int>(TMixerControl::Sum)], (TLearnedControl{TLearnedKind::ControlChange, 4, 9}));
+}
+
 TEST_F(MidiJackTest, LearnedNotePressesItsButton) {
   Start(TMidiMode::Learned);
   WhenMenuShows("actLearnMidi");
@@ -267,19 +333,29 @@ TEST_F(MidiJackTest, LearnedNotePressesItsButton) {
   EXPECT_TRUE(BoardHas(6, kOne));
 }
 
-TEST_F(MidiJackTest, PortThatGoesAwayIsToldOnceAndTakenAgain) {
+// The text of the window's MIDI notice while it shows; empty otherwise.
+std::string MidiNotice(const TfrmMain& window) {
+  const QMessageBox* notice = window.MidiNotice();
+  return notice && notice->isVisible() ? notice->text().toStdString() : std::string();
+}
+
+TEST_F(MidiJackTest, PortThatGoesAwayIsToldWithoutAModalBoxAndTakenAgain) {
   Start(TMidiMode::Mackie);
   BoxReceives(36);
-  TStartupAnswerer answerer;  // answers the message that tells of the loss
   Box().CloseFaders();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Answers().MessagesShown == 1; }, kWaitMs));
-  EXPECT_NE(answerer.Answers().Message.find("went away"), std::string::npos) << answerer.Answers().Message;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MidiNotice(*FWindow).find("went away") != std::string::npos; }, kWaitMs))
+      << MidiNotice(*FWindow);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the notice holds up nothing";
+  // While it shows, the window's controls reach the board and the watch goes on.
+  QTest::mouseClick(FWindow->findChild<QRadioButton*>("rbMon2"), Qt::LeftButton);
+  EXPECT_TRUE(BoardHas(5, kOne));
   Box().OpenFaders();
-  // Taken again: the surface is shown the mixer once more.
+  // Taken again: the surface is shown the mixer once more, and told so.
   EXPECT_EQ(BoxReceives(36).size(), 36u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return MidiNotice(*FWindow).find("is back") != std::string::npos; }, kWaitMs))
+      << MidiNotice(*FWindow);
   Box().Send(Bend(1, 500));
   EXPECT_TRUE(BoardHas(0, kAt500));
-  EXPECT_EQ(answerer.Answers().MessagesShown, 1);
 }
 
 TEST_F(MidiJackTest, CtrlMOpensTheDialogWhoseChoiceIsTakenAndKept) {
@@ -347,14 +423,15 @@ protected:
 TEST_F(MidiJackRestartTest, JackServerThatEndsIsToldOnceAndItsPortsAreTakenAgain) {
   Start(TMidiMode::Mackie);
   BoxReceives(36);
-  TStartupAnswerer answerer;
   // The box goes with the server (a JACK client must be closed before the
   // JACK library of its process meets the server's end), just before it.
   const std::string client = Box().Client();
   FBox.reset();
   ASSERT_TRUE(OwnServer("stop"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Answers().MessagesShown == 1; }, kWaitMs));
-  EXPECT_NE(answerer.Answers().Message.find("JACK server went away"), std::string::npos) << answerer.Answers().Message;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MidiNotice(*FWindow).find("JACK server went away") != std::string::npos; },
+                              kWaitMs))
+      << MidiNotice(*FWindow);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   ASSERT_TRUE(OwnServer("start")) << "the JACK server did not start again";
   FBox = std::make_unique<FaderBox>(client);
   EXPECT_EQ(BoxReceives(36).size(), 36u) << "the surface is shown the mixer again";
@@ -366,7 +443,7 @@ TEST_F(MidiJackRestartTest, JackServerThatEndsIsToldOnceAndItsPortsAreTakenAgain
       return c.count(0) && c.at(0) == kAt500;
     }, 200);
   }, kWaitMs));
-  EXPECT_EQ(answerer.Answers().MessagesShown, 1) << answerer.Answers().Message;
+  EXPECT_NE(MidiNotice(*FWindow).find("is back"), std::string::npos) << MidiNotice(*FWindow);
 }
 
 }  // namespace

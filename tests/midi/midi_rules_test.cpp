@@ -2,15 +2,16 @@
 // messages, the learner, soft takeover, touch, coalescing and the inbox.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "midi/fader_touch.h"
 #include "midi/learned_control.h"
 #include "midi/mackie_map.h"
-#include "midi/midi_coalescer.h"
 #include "midi/midi_inbox.h"
 #include "midi/midi_message.h"
 #include "midi/position_law.h"
+#include "midi/shown_state.h"
 #include "midi/soft_takeover.h"
 
 namespace {
@@ -205,29 +206,29 @@ TEST(FaderTouch, TouchedFaderGetsNoMotorMovesAndItsPositionOnRelease) {
   EXPECT_TRUE(touch.MayMove(TMixerControl::Sum));
 }
 
-TEST(Coalescer, OnePendingPositionPerFaderAndOneRoundPerLineTime) {
-  TMidiCoalescer coalescer(25ms);
-  const auto t0 = TMidiCoalescer::TClock::time_point{} + 1h;
-  EXPECT_FALSE(coalescer.Pending());
-  coalescer.Offer(TMixerControl::Ch1, 10);
-  coalescer.Offer(TMixerControl::Ch1, 20);
-  coalescer.Offer(TMixerControl::Sum, 30);
-  EXPECT_EQ(coalescer.Wait(t0), 0ms);
-  TMidiCoalescer::TPending taken = coalescer.Take(t0);
-  EXPECT_EQ(taken[0], 20);
-  EXPECT_EQ(taken[4], 30);
-  EXPECT_EQ(taken[1], std::nullopt);
-  EXPECT_FALSE(coalescer.Pending());
-  // A sweep of 100 messages within the next round time: one pending position.
-  for (int i = 0; i < 100; ++i) coalescer.Offer(TMixerControl::Ch2, i);
-  EXPECT_EQ(coalescer.Wait(t0 + 10ms), 15ms);
-  EXPECT_EQ(coalescer.Take(t0 + 25ms)[1], 99);
-  // A mouse round at t0 + 40 ms waits behind the MIDI round that leaves the
-  // line at t0 + 50 ms: the line is busy until t0 + 75 ms.
-  coalescer.RoundSent(t0 + 40ms);
-  coalescer.Offer(TMixerControl::Ch3, 1);
-  EXPECT_EQ(coalescer.Wait(t0 + 50ms), 25ms);
-  EXPECT_EQ(coalescer.Wait(t0 + 90ms), 0ms);
+TEST(ShownState, OnlyWhatDiffersFromWhatTheDeviceLastShowedIsSent) {
+  TShownState shown;
+  struct TCase {
+    const char* What;
+    std::function<bool(TShownState&)> Show;
+    bool Send;
+  };
+  const TCase cases[] = {
+      {"a fader never shown", [](TShownState& s) { return s.Show(TMixerControl::Ch2, 167); }, true},
+      {"the same position again", [](TShownState& s) { return s.Show(TMixerControl::Ch2, 167); }, false},
+      {"another fader", [](TShownState& s) { return s.Show(TMixerControl::Sum, 167); }, true},
+      {"a new position", [](TShownState& s) { return s.Show(TMixerControl::Ch2, 168); }, true},
+      {"where a hand put it", [](TShownState& s) { s.HandMoved(TMixerControl::Ch2, 500); return s.Show(TMixerControl::Ch2, 500); }, false},
+      {"back where it was shown before the hand", [](TShownState& s) { return s.Show(TMixerControl::Ch2, 168); }, true},
+      {"a held fader is unknown", [](TShownState& s) { s.Forget(TMixerControl::Ch2); return s.Show(TMixerControl::Ch2, 168); }, true},
+      {"a source", [](TShownState& s) { return s.ShowMonitorSource(3); }, true},
+      {"the same source", [](TShownState& s) { return s.ShowMonitorSource(3); }, false},
+      {"mute", [](TShownState& s) { return s.ShowMuted(false); }, true},
+      {"the same mute", [](TShownState& s) { return s.ShowMuted(false); }, false},
+      {"everything unknown", [](TShownState& s) { s.ForgetAll(); return s.ShowMuted(false) && s.Show(TMixerControl::Sum, 167); }, true},
+      {"the whole picture shown", [](TShownState& s) { s.ShowAll(TMixerState{}); return s.Show(TMixerControl::Ch1, kSliderPositionMax) || s.ShowMonitorSource(kMonitorSourceNone) || s.ShowMuted(false); }, false},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(c.Show(shown), c.Send) << c.What;
 }
 
 TEST(Inbox, BurstBeyondCapacityIsCountedAndTheRestDelivered) {

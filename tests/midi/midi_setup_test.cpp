@@ -68,6 +68,21 @@ TEST_F(MidiSettingsTest, SetupIsKeptAsChosen) {
   EXPECT_EQ(ReadMidiSettings(), off) << "a forgotten control is not kept";
 }
 
+TEST_F(MidiSettingsTest, LearnedControlsAreKeptWithoutTouchingTheSetUpKept) {
+  TLearnedControls learned{};
+  learned[static_cast<int>(TMixerControl::Ch3)] = TLearnedControl{TLearnedKind::PitchBend, 3, 0};
+  // Without a set-up kept: the controls alone, read back with no ports.
+  ASSERT_TRUE(WriteLearnedMidiControls(learned));
+  EXPECT_FALSE(ReadMidiSettings().Active());
+  EXPECT_EQ(ReadMidiSettings().Learned, learned);
+  // With one: its API, ports and mode stay.
+  ASSERT_TRUE(WriteMidiSettings(Sample()));
+  ASSERT_TRUE(WriteLearnedMidiControls(learned));
+  TMidiSetup expected = Sample();
+  expected.Learned = learned;
+  EXPECT_EQ(ReadMidiSettings(), expected);
+}
+
 TEST_F(MidiSettingsTest, DamagedFilesMeanNoMidiOrLeaveOutTheDamagedEntry) {
   const struct {
     QByteArray Bytes;

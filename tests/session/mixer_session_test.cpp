@@ -262,10 +262,12 @@ TEST_F(MixerSessionTest, OfferedPositionsWaitForTheLineAndGoOutInOneRound) {
 
 TEST_F(MixerSessionTest, ASlowSurfaceHoldsBackNeitherTheOthersNorTheLine) {
   Started();
-  // A surface that only queues what it is told (a client that takes nothing)
-  // and one that follows at once.
+  // A surface that only queues what it is told (a client that takes nothing
+  // until its thread runs again), and one that follows at once.
   std::vector<TMixerStep> stalledQueue;
-  QObject::connect(&FSession, &TMixerSession::Sent, [&](const TMixerStep& Step) { stalledQueue.push_back(Step); });
+  QObject stalled;
+  QObject::connect(&FSession, &TMixerSession::Sent, &stalled,
+                   [&](const TMixerStep& Step) { stalledQueue.push_back(Step); }, Qt::QueuedConnection);
   TMixerState followed;
   const TSurfaceId follower = FSession.AddSurface();
   QObject::connect(&FSession, &TMixerSession::Sent, [&](const TMixerStep& Step) {
@@ -276,7 +278,11 @@ TEST_F(MixerSessionTest, ASlowSurfaceHoldsBackNeitherTheOthersNorTheLine) {
   for (int position = 100; position <= 1000; position += 100) FSession.MoveFader(7, TMixerOutput::Ch1, position);
   EXPECT_EQ(Board().CommandFrames, 10 * kRoundFrames);
   EXPECT_EQ(followed.Position(TMixerOutput::Ch1), 1000);
-  EXPECT_EQ(stalledQueue.size(), 10u);
+  EXPECT_EQ(stalledQueue.size(), 0u) << "nothing waited for the stalled surface";
+  // Its queue, taken later, holds every step in order.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stalledQueue.size() == 10; }, 5000));
+  EXPECT_EQ(stalledQueue.back().State.Position(TMixerOutput::Ch1), 1000);
+  EXPECT_EQ(stalledQueue.front().State.Position(TMixerOutput::Ch1), 100);
 }
 
 TEST_F(MixerSessionTest, ALinkThatFailsToOpenIsNoBoardWithItsReason) {

@@ -1,4 +1,4 @@
-#include "tests/faults/mixer_session.h"
+#include "tests/faults/mixer_run.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -14,14 +14,14 @@ constexpr std::int64_t kStartTick = 5000000;
 constexpr std::int64_t kAfterStartupMs = 1000;
 }  // namespace
 
-TMixerSession::TMixerSession(const std::vector<std::string>& PortTable) : FTable(PortTable), FTick(kStartTick) {}
+TMixerRun::TMixerRun(const std::vector<std::string>& PortTable) : FTable(PortTable), FTick(kStartTick) {}
 
-TMixerSession::~TMixerSession() {
+TMixerRun::~TMixerRun() {
   FWindow.reset();
   ComClose();
 }
 
-TStartupAnswers TMixerSession::Start() {
+TStartupAnswers TMixerRun::Start() {
   velquor::test::TStartupAnswerer answerer;
   FWindow = std::make_unique<TfrmMain>([this] { return FTick; });
   FTick += kAfterStartupMs;
@@ -29,7 +29,7 @@ TStartupAnswers TMixerSession::Start() {
   return answerer.Answers();
 }
 
-void TMixerSession::RunEvents(int Ms) {
+void TMixerRun::RunEvents(int Ms) {
   QEventLoop loop;
   QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
   loop.exec();

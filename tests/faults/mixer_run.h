@@ -1,7 +1,7 @@
 // One run of the real mixer window for a fault test: the port table set to
 // the given paths, TfrmMain constructed with its whole start-up (the port
 // dialog answered with OK, a message box accepted), shown on the offscreen
-// platform, its clock moved far past the start-up guard. The session closes
+// platform, its clock moved far past the start-up guard. The run closes
 // the port when it ends, so the next test starts with the module Closed.
 // Also holds the byte counts of the start-up stream and of one coefficient
 // round, and decodes what the far end received with the virtual board.
@@ -34,12 +34,12 @@ constexpr std::size_t kStartupBytes = 2 * kCodecFrameBytes + kProgramFrameBytes 
 // Twelve coefficient writes, each a value frame and an index frame.
 constexpr std::uint64_t kRoundFrames = 24;
 
-class TMixerSession {
+class TMixerRun {
 public:
-  explicit TMixerSession(const std::vector<std::string>& PortTable);
-  ~TMixerSession();
-  TMixerSession(const TMixerSession&) = delete;
-  TMixerSession& operator=(const TMixerSession&) = delete;
+  explicit TMixerRun(const std::vector<std::string>& PortTable);
+  ~TMixerRun();
+  TMixerRun(const TMixerRun&) = delete;
+  TMixerRun& operator=(const TMixerRun&) = delete;
 
   // Runs the start-up and shows the window. Returns what the user was shown.
   TStartupAnswers Start();

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A JACK server that is killed leaves its slot in the machine's registry
+# taken; the tests' server script frees it before it starts a server, so
+# killed servers never add up to the eight that keep every new one out.
+# Kills one server of its own (a unique name) and checks that its slot is
+# taken afterwards, freed by the script's next start, and that the freed
+# server's name is the one reported.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+state=$(mktemp -d "${TMPDIR:-/tmp}/velquor-jack-registry.XXXXXX")
+name="velquor-registry-test-$$-$RANDOM"
+other="$name-next"
+trap '"$here/jack_server.sh" stop "$other" "$state/next" >/dev/null 2>&1 || true; rm -rf "$state"' EXIT
+
+slot_of() {  # prints the pid registered under server name $1, if any
+  python3 - "$1" <<'PY'
+import struct, sys
+d = open("/dev/shm/jack-shm-registry", "rb").read()
+for slot in range(8):
+    offset = 24 + slot * 264
+    pid, = struct.unpack_from("i", d, offset)
+    if d[offset + 4:offset + 264].split(b"\0")[0].decode().endswith(":" + sys.argv[1] + ":") and pid:
+        print(pid)
+PY
+}
+
+"$here/jack_server.sh" start "$name" "$state/killed"
+pid=$(cat "$state/killed/jackd.pid")
+[ "$(slot_of "$name")" = "$pid" ] || { echo "the server $name is not in the registry"; exit 1; }
+kill -KILL "$pid"
+while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+[ "$(slot_of "$name")" = "$pid" ] || { echo "jackd freed a killed server's slot by itself: nothing to test"; exit 1; }
+
+"$here/jack_server.sh" start "$other" "$state/next"
+[ -z "$(slot_of "$name")" ] || { echo "the killed server's slot is still taken"; exit 1; }
+grep -q "gone: .*:$name:" "$state/next/registry.log" || { echo "the freed slot was not reported"; cat "$state/next/registry.log"; exit 1; }
+"$here/jack_server.sh" stop "$other" "$state/next"
+rm -f /dev/shm/jack_"$name"_* /dev/shm/jack_sem.*_"$name"_* 2>/dev/null || true
+echo "a killed server's registry slot was freed before the next server started"
