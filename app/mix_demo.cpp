@@ -26,6 +26,7 @@
 #include <cmath>
 
 #include "app/radio_group.h"
+#include "app/scene_dialog_start.h"
 #include "app/scene_file_io.h"
 #include "app/track_bar.h"
 #include "app/window_title.h"
@@ -383,12 +384,12 @@ void TfrmMain::UseScene(const QString& Path, const TMixerState& State) {
 }
 
 void TfrmMain::AskOpenScene() {
-  const QString Path = QFileDialog::getOpenFileName(this, "Open scene", QFileInfo(FScenePath).path(), kSceneFilter);
+  const QString Path = QFileDialog::getOpenFileName(this, "Open scene", SceneOpenStart(FScenePath), kSceneFilter);
   if (!Path.isEmpty()) OpenSceneAndTell(Path);
 }
 
 void TfrmMain::AskSaveScene() {
-  QFileDialog Dialog(this, "Save scene", !FScenePath.isEmpty() ? FScenePath : QString("scene.vq"), kSceneFilter);
+  QFileDialog Dialog(this, "Save scene", SceneSaveStart(FScenePath, "scene.vq"), kSceneFilter);
   Dialog.setAcceptMode(QFileDialog::AcceptSave);
   Dialog.setDefaultSuffix(kSceneSuffix);
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;

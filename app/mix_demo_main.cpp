@@ -6,6 +6,7 @@
 #include "app/mix_demo_options.h"
 #include "app/mix_demo_osc.h"
 #include "app/mix_demo_remote.h"
+#include "app/single_instance.h"
 #include "desktop/desktop_identity.h"
 #include "midi/midi_settings.h"
 #include "platform/stop_notifier.h"
@@ -22,6 +23,10 @@ int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   // The window icon and the tie to the installed desktop entry.
   Q_INIT_RESOURCE(velquor_app_icons);
   SetDesktopIdentity(QStringLiteral("org.velquor.MixerDemo"));
+  // A mixer of this session runs already: it takes the scene (or comes to
+  // the front), and this start ends before it asks for a port.
+  TSingleInstance Instance(MixerInstanceName());
+  if (Instance.HandedOver(ScenePath)) return 0;
   // Ctrl+C, SIGTERM and SIGHUP end the mixer as a closed window does: the
   // loop (the port dialog's as well) quits, and the window, going out of
   // scope, closes the port.
@@ -52,6 +57,16 @@ int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
       frmMain.OpenSceneAndTell(ScenePath);
       if (platform::StopSignal() != 0) QCoreApplication::exit(0);
     });
+  // A second start's scenes (those that came during the start-up first),
+  // from inside the loop as well.
+  QTimer::singleShot(0, &frmMain, [&frmMain, &Instance] {
+    Instance.Serve({[&frmMain](const QString& Path) { frmMain.OpenSceneAndTell(Path); },
+                    [&frmMain] {
+                      frmMain.setWindowState(frmMain.windowState() & ~Qt::WindowMinimized);
+                      frmMain.raise();
+                      frmMain.activateWindow();
+                    }});
+  });
   const int Loop = Hooks.Run ? Hooks.Run(frmMain) : QApplication::exec();
   return platform::StopSignal() != 0 ? platform::StoppedExitStatus() : Loop;
 }

@@ -2,7 +2,9 @@
 // programs that must start the mixer exactly as a user's start does (the
 // fault tests' second mixer process, the memory benchmark), each through the
 // hooks below instead of a copy of main. The steps: the command line (--help
-// and --version are answered before anything starts), the application, the main
+// and --version are answered before anything starts), the application, the
+// hand-over to a mixer of this session that runs already (single_instance.h:
+// this start then ends with 0), the main
 // window (whose creation runs the whole start-up, port dialog included), a
 // second port dialog form that is never shown (its creation lists the ports
 // again and finds none while the mixer holds one), the window shown, then the

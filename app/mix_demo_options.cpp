@@ -14,6 +14,7 @@
 #endif
 #include "desktop/qt_options.h"
 #include "platform/device_name.h"
+#include "platform/unicode_names.h"
 #include "velquor_version.h"
 
 namespace {
@@ -64,9 +65,9 @@ const char* const ScenesHelp =
     "\n"
     "MIDI:\n"
     "  A MIDI control surface moves the faders: a Mackie Control surface (motor faders follow the\n"
-    "  mixer) or controls taught with the window menu's \"Learn MIDI control\". The window menu's\n"
-    "  \"MIDI...\" (Ctrl+M) chooses the ports and keeps the choice; the options choose them for\n"
-    "  one run. A port is the first whose name contains NAME.\n"
+    "  mixer) or controls taught with \"Learn MIDI control\" of the menu that a right-click on a fader\n"
+    "  or button opens. That menu's \"MIDI...\" (Ctrl+M) chooses the ports and keeps the choice; the\n"
+    "  options choose them for one run. A port is the first whose name contains NAME.\n"
     "\n"
     "Scenes:\n"
     "  velquor_mix_demo FILE.vq opens the scene FILE.vq once the start-up has been sent: a velquor_ctl\n"
@@ -236,8 +237,10 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
 }
 
 bool AcceptMixDemoCommandLine(int argc, char** argv, TMixDemoCommandLine& Answer) {
+  // In any script: UTF-8 on Windows (unicode_names.h), and Qt reads the
+  // POSIX systems' local 8-bit names as UTF-8 too.
   QStringList Arguments;
-  for (int i = 0; i < argc; ++i) Arguments << QString::fromLocal8Bit(argv[i]);
+  for (const std::string& Argument : platform::ProgramArguments(argc, argv)) Arguments << QString::fromStdString(Argument);
   Answer = ReadMixDemoCommandLine(Arguments);
   if (!Answer.Out.empty() || !Answer.Err.empty()) UseParentConsole();
   std::fputs(Answer.Out.c_str(), stdout);

@@ -19,6 +19,7 @@
 #include "board/trace_printer.h"
 #include "board/vcd_file.h"
 #include "platform/device_name.h"
+#include "platform/unicode_names.h"
 #include "velquor_version.h"
 
 namespace {
@@ -63,7 +64,7 @@ std::FILE* StandardInputAsBytes() {
 }  // namespace
 
 int DecodeCapture(const std::string& Path, const TDecodeOptions& Options, std::FILE* Out, std::FILE* Err) {
-  TFilePtr In(Path == StandardInputName ? StandardInputAsBytes() : std::fopen(Path.c_str(), "rb"));
+  TFilePtr In(Path == StandardInputName ? StandardInputAsBytes() : platform::OpenFileStream(Path, "rb"));
   if (!In) {
     std::fprintf(Err, "velquor_board: cannot read %s: %s\n", ShownName(Path).c_str(), std::strerror(errno));
     return DecodeUnreadable;

@@ -9,12 +9,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "board/board_options.h"
 #include "board/capture_decode.h"
 #include "board/capture_view.h"
 #include "board/live_board.h"
+#include "platform/running_mark.h"
 #include "platform/stop_signals.h"
+#include "platform/unicode_names.h"
 
 namespace {
 
@@ -29,9 +33,15 @@ int PrintedStatus(int Exit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HoldRunningMark();
+  // The options in any script (a capture named in Cyrillic on Windows too).
+  const std::vector<std::string> Arguments = platform::ProgramArguments(argc, argv);
+  std::vector<const char*> Words;
+  for (const std::string& Argument : Arguments) Words.push_back(Argument.c_str());
+  Words.push_back(nullptr);
   TBoardOptions Options;
   int Exit = BoardExitClean;
-  if (!ParseBoardOptions(argc, argv, Options, Exit, stdout, stderr)) return PrintedStatus(Exit);
+  if (!ParseBoardOptions(argc, Words.data(), Options, Exit, stdout, stderr)) return PrintedStatus(Exit);
   if (Options.Decoding()) {
     TDecodeOptions Decode;
     Decode.Json = Options.Json;

@@ -7,6 +7,9 @@
 #     on Windows: an .ico of the same sizes, a VERSIONINFO (product, version,
 #     company, description) and a manifest (dist/windows/), compiled into the
 #     program; VELQUOR_ICO_<app-id> names the .ico (the installer's icon).
+#   velquor_add_windows_document_icon(<name> <svg> <destination>)
+#     on Windows: the .ico <name>.ico of <svg>, installed to <destination>
+#     (the icon of a file type, which Explorer shows for its documents).
 find_program(VELQUOR_RSVG_CONVERT rsvg-convert REQUIRED)
 set(VELQUOR_ICON_SIZES 16 20 24 32 40 48 64 96 128 256)
 set(VELQUOR_ICON_BUILD_DIR ${CMAKE_BINARY_DIR}/icons)
@@ -15,7 +18,12 @@ set(VELQUOR_ICON_BUILD_DIR ${CMAKE_BINARY_DIR}/icons)
 # <out-var>. Each program draws its own copies: a file made by a rule of one
 # folder can only be used by the programs of that folder.
 function(velquor_icon_images Target AppId OutVar)
-  set(Svg ${PROJECT_SOURCE_DIR}/dist/linux/${AppId}.svg)
+  velquor_svg_images(${Target} ${AppId} ${PROJECT_SOURCE_DIR}/dist/linux/${AppId}.svg Images)
+  set(${OutVar} ${Images} PARENT_SCOPE)
+endfunction()
+
+# The same for any drawing <svg>, named <name> among <target>'s images.
+function(velquor_svg_images Target AppId Svg OutVar)
   set(Folder ${VELQUOR_ICON_BUILD_DIR}/${Target}/${AppId})
   set(Images)
   foreach(Size ${VELQUOR_ICON_SIZES})
@@ -48,21 +56,38 @@ function(velquor_add_window_icon Target AppId)
   target_sources(${Target} PRIVATE ${Cpp})
 endfunction()
 
-function(velquor_add_windows_resources Target AppId Description)
-  if(NOT WIN32)
-    return()
-  endif()
+# The .ico <ico> of the PNG images <images...>.
+function(velquor_ico Ico)
   find_program(VELQUOR_ICOTOOL icotool REQUIRED)
-  velquor_icon_images(${Target}_ico ${AppId} Images)
+  set(Images ${ARGN})
   set(Largest ${Images})
   list(FILTER Largest INCLUDE REGEX "/256\\.png$")
   list(FILTER Images EXCLUDE REGEX "/256\\.png$")
-  set(Ico ${VELQUOR_ICON_BUILD_DIR}/${Target}/${Target}.ico)
   # The largest image stays a PNG inside the .ico, as Windows keeps it.
   add_custom_command(OUTPUT ${Ico}
     COMMAND ${VELQUOR_ICOTOOL} --create --output=${Ico} ${Images} --raw=${Largest}
     DEPENDS ${Images} ${Largest}
-    COMMENT "Making the icon file of ${Target}")
+    COMMENT "Making the icon file ${Ico}")
+endfunction()
+
+function(velquor_add_windows_document_icon Name Svg Destination)
+  if(NOT WIN32)
+    return()
+  endif()
+  velquor_svg_images(${Name} ${Name} ${Svg} Images)
+  set(Ico ${VELQUOR_ICON_BUILD_DIR}/${Name}/${Name}.ico)
+  velquor_ico(${Ico} ${Images})
+  add_custom_target(${Name}_ico ALL DEPENDS ${Ico})
+  install(FILES ${Ico} DESTINATION ${Destination})
+endfunction()
+
+function(velquor_add_windows_resources Target AppId Description)
+  if(NOT WIN32)
+    return()
+  endif()
+  velquor_icon_images(${Target}_ico ${AppId} Images)
+  set(Ico ${VELQUOR_ICON_BUILD_DIR}/${Target}/${Target}.ico)
+  velquor_ico(${Ico} ${Images})
   set(VELQUOR_ICO_${Target} ${Ico} CACHE INTERNAL "The .ico of ${Target}")
 
   set(VELQUOR_RESOURCE_TARGET ${Target})

@@ -14,15 +14,25 @@ set(VELQUOR_NOTICE_PARTS
   mingw-w64.txt
   rtmidi.txt.in
 )
+# The version in a URL ("6.4.2+dfsg-10" as "6.4.2%2Bdfsg-10").
+string(REPLACE "+" "%2B" VELQUOR_QT_SOURCE_VERSION_URL "${VELQUOR_QT_SOURCE_VERSION}")
+# Which source package the bundled Qt was built from, as a file of its own
+# beside the licences, in the fields of a Debian source control file.
+set(VELQUOR_QT_SOURCE_FILE ${CMAKE_BINARY_DIR}/dist/qt6-base-source.txt)
+file(CONFIGURE OUTPUT ${VELQUOR_QT_SOURCE_FILE} CONTENT [=[Source: qt6-base
+Version: @VELQUOR_QT_SOURCE_VERSION@
+Fetch: apt-get source qt6-base=@VELQUOR_QT_SOURCE_VERSION@
+Archive: https://snapshot.debian.org/package/qt6-base/@VELQUOR_QT_SOURCE_VERSION_URL@/
+]=] @ONLY)
+# The full texts of the licences that the parts name, and that file.
+set(VELQUOR_LICENSE_TEXTS ${VELQUOR_NOTICES_DIR}/GPL-3.0.txt ${VELQUOR_NOTICES_DIR}/LGPL-3.0.txt
+    ${VELQUOR_QT_SOURCE_FILE})
+# liblo goes with OSC, civetweb with the web page.
 if(VELQUOR_REMOTE)
   list(APPEND VELQUOR_NOTICE_PARTS civetweb.txt.in)
 endif()
-# The full texts of the licences that the parts name.
-set(VELQUOR_LICENSE_TEXTS ${VELQUOR_NOTICES_DIR}/GPL-3.0.txt ${VELQUOR_NOTICES_DIR}/LGPL-3.0.txt)
-# Qt Network goes with OSC's socket.
-set(VELQUOR_QT_NETWORK_DLL "")
 if(TARGET Velquor::liblo)
-  set(VELQUOR_QT_NETWORK_DLL " Qt6Network.dll,")
+  string(REPLACE "+" "%2B" VELQUOR_LIBLO_VERSION_URL "${VELQUOR_LIBLO_VERSION}")
   list(APPEND VELQUOR_NOTICE_PARTS liblo.txt.in)
   list(APPEND VELQUOR_LICENSE_TEXTS ${VELQUOR_NOTICES_DIR}/LGPL-2.1.txt)
 endif()

@@ -56,12 +56,14 @@ elseif(WIN32)
   # Scenes (*.vq) open in the mixer; the uninstaller takes the file type away.
   set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/dist/windows/scene_install.nsh'")
   set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/dist/windows/scene_uninstall.nsh'")
-  # The options page offers the install folder on the PATH, for velquor_ctl.
+  # The options page asks for whom (the user alone, or everyone) and offers
+  # the install folder on the PATH, for velquor_ctl.
   set(CPACK_NSIS_MODIFY_PATH ON)
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
   set(CPACK_NSIS_MUI_ICON ${VELQUOR_ICO_velquor_mix_demo})
   set(CPACK_NSIS_MUI_UNIICON ${VELQUOR_ICO_velquor_mix_demo})
-  set(CPACK_NSIS_CONTACT ${CPACK_PACKAGE_CONTACT})
+  # The installer's own pieces, which the template includes.
+  set(CPACK_VELQUOR_WINDOWS_DIR ${PROJECT_SOURCE_DIR}/dist/windows)
   # Our copy of CMake's NSIS template and options page (cmake/nsis).
   set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/nsis)
 endif()

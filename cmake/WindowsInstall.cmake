@@ -7,6 +7,8 @@
 # CPack leaves as they are, are stripped here into build-windows/stripped/.
 
 install(TARGETS velquor_mix_demo velquor_board velquor_ctl RUNTIME DESTINATION .)
+# The icon of scene files (*.vq), which the installer's file type names.
+velquor_add_windows_document_icon(velquor_scene ${PROJECT_SOURCE_DIR}/dist/windows/scene.svg .)
 
 set(VELQUOR_STRIPPED_DIR ${CMAKE_BINARY_DIR}/stripped)
 set(VELQUOR_STRIPPED_FILES)
@@ -24,13 +26,14 @@ function(velquor_install_stripped Source Name Destination)
   set(VELQUOR_STRIPPED_FILES ${VELQUOR_STRIPPED_FILES} ${Stripped} PARENT_SCOPE)
 endfunction()
 
-foreach(library Core Gui Widgets)
+# The Qt libraries the programs link (Network: the mixer's local socket).
+foreach(library Core Gui Widgets Network)
   velquor_install_stripped($<TARGET_FILE:Qt6::${library}> Qt6${library}.dll .)
 endforeach()
-# OSC: liblo and Qt Network, which its socket is.
+# The libraries of the build's features: OSC's liblo (its socket is Qt
+# Network's, installed above).
 if(TARGET Velquor::liblo)
   velquor_install_stripped(${VELQUOR_LIBLO_DLL} liblo.dll .)
-  velquor_install_stripped($<TARGET_FILE:Qt6::Network> Qt6Network.dll .)
 endif()
 velquor_install_stripped($<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> qwindows.dll platforms)
 velquor_install_stripped($<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> qwindowsvistastyle.dll styles)
@@ -52,7 +55,9 @@ else()
 endif()
 add_custom_target(velquor_stripped_libraries ALL DEPENDS ${VELQUOR_STRIPPED_FILES})
 
-# What a user reads: the licence, and what the packages carry of others.
+# What a user reads: the README (which the installer's options page points
+# to), the licence, and what the packages carry of others.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 install(FILES ${VELQUOR_NOTICES} DESTINATION .)
 install(FILES ${VELQUOR_LICENSE_TEXTS} DESTINATION licenses)

@@ -20,6 +20,7 @@
 #include "ctl/word_text.h"
 #include "platform/read_open.h"
 #include "platform/stop_signals.h"
+#include "platform/unicode_names.h"
 #include "velquor_version.h"
 
 namespace {
@@ -118,7 +119,7 @@ bool ReadStandardInput(std::istream& In, std::string& Text, std::string& Error) 
 bool ReadScriptFile(const std::string& Name, std::string& Text, std::string& Error) {
   // Opened without waiting for a writer (a FIFO); the waiting is done by
   // WaitReadableUnlessStopped, which a stop ends.
-  const int Fd = open(Name.c_str(), platform::kReadOpenFlags);
+  const int Fd = platform::OpenFileDescriptor(Name, platform::kReadOpenFlags);
   if (Fd < 0) {
     Error = "cannot read the script " + QuotedWord(Name) + ": " + std::strerror(errno);
     return false;

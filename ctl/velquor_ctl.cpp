@@ -3,8 +3,8 @@
 // ctl_main.h; main only guards the standard descriptors, sets up Qt's core
 // (the serial port's poll timer needs an event dispatcher, though
 // velquor_ctl never polls), turns Ctrl+C, SIGTERM and SIGHUP into a stop that closes
-// the port properly, passes the arguments on, and tells when the output could not
-// be written.
+// the port properly, passes the arguments on (in any script, unicode_names.h), and
+// tells when the output could not be written.
 #include <QCoreApplication>
 #include <iostream>
 #include <string>
@@ -13,11 +13,15 @@
 #include "ctl/ctl_main.h"
 #include "ctl/exit_codes.h"
 #include "ctl/standard_streams.h"
+#include "platform/running_mark.h"
 #include "platform/stop_signals.h"
+#include "platform/unicode_names.h"
 
 int main(int argc, char** argv) {
   GuardStandardDescriptors();
-  const std::vector<std::string> Arguments(argv + 1, argv + argc);
+  platform::HoldRunningMark();
+  std::vector<std::string> Arguments = platform::ProgramArguments(argc, argv);
+  Arguments.erase(Arguments.begin());
   QCoreApplication App(argc, argv);
   platform::CatchStopSignals();
   TStandardInputBuffer InputBuffer;

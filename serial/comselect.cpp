@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +25,8 @@ constexpr int FormClientWidth = 178;
 constexpr int FormClientHeight = 107;
 constexpr const char* FormCaption = "Select COM Port";
 constexpr const char* FormFontFamily = "MS Sans Serif";
+// The designed face's scalable twin on Windows.
+constexpr const char* FormFontTwin = "Microsoft Sans Serif";
 constexpr int FormFontPixelSize = 11;
 
 // Control positions within the client area.
@@ -49,23 +53,34 @@ constexpr int NoBaudRate = -1;
 // What an empty port box shows, in the box itself (short enough for its
 // width) and in full as its tool tip and accessible description.
 constexpr const char* NoPortFoundText = "none found";
-constexpr const char* NoPortFoundSentence = "No serial port was found among COM1 to COM9.";
 constexpr const char* AllPortsBusyText = "all in use";
-constexpr const char* AllPortsBusySentence =
-    "Every serial port among COM1 to COM9 is in use by a program or cannot be opened.";
-// The ports that the list is taken from.
-constexpr int FirstListedPort = 1;
-constexpr int LastListedPort = 9;
 
 constexpr char PortListSeparator = ',';
 constexpr const char* PortNamePrefix = "COM";
 
+// The face the form is shown in. On Windows (and in Wine) MS Sans Serif is
+// a bitmap font, which Qt does not list and which is poor at 125-150 %:
+// there its scalable twin keeps the design's look, and where that is
+// missing too (a stock Wine prefix), the system's own dialog face does, never
+// whatever face Qt falls back on. Elsewhere the font configuration stands in
+// for the designed face (fontconfig's aliases).
+QString ShownFormFontFamily() {
+  const QString Designed = QString::fromLatin1(FormFontFamily);
+  if (QGuiApplication::platformName() != QLatin1String("windows") || QFontDatabase::isSmoothlyScalable(Designed))
+    return Designed;
+  if (QFontDatabase::hasFamily(QString::fromLatin1(FormFontTwin))) return QString::fromLatin1(FormFontTwin);
+  return QGuiApplication::font().family();
+}
+
 QString PortItemText(int PortNumber) { return PortNamePrefix + QString::number(PortNumber); }
 
-bool AnyPortExists() {
-  for (int Number = FirstListedPort; Number <= LastListedPort; ++Number)
-    if (!platform::PortDevicePath(Number).empty()) return true;
-  return false;
+// The sentences name the range the list is taken from, the port table's.
+QString NoPortFoundSentence() {
+  return QString("No serial port was found among COM1 to COM%1.").arg(platform::kLastPortNumber);
+}
+QString AllPortsBusySentence() {
+  return QString("Every serial port among COM1 to COM%1 is in use by a program or cannot be opened.")
+      .arg(platform::kLastPortNumber);
 }
 
 // An empty list says why: no port at all, or none that could be opened.
@@ -75,9 +90,9 @@ void ExplainEmptyList(QComboBox* Box) {
     Box->setAccessibleDescription(QString());
     return;
   }
-  const bool Exists = AnyPortExists();
+  const bool Exists = !platform::ExistingPortNumbers().empty();
   Box->setPlaceholderText(QString::fromLatin1(Exists ? AllPortsBusyText : NoPortFoundText));
-  const QString Sentence = QString::fromLatin1(Exists ? AllPortsBusySentence : NoPortFoundSentence);
+  const QString Sentence = Exists ? AllPortsBusySentence() : NoPortFoundSentence();
   Box->setToolTip(Sentence);
   Box->setAccessibleDescription(Sentence);
 }
@@ -118,7 +133,7 @@ TfrmComSelect::TfrmComSelect(QWidget* Parent)
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmComSelect"));
   setWindowTitle(QString::fromLatin1(FormCaption));
-  QFont FormFont(QString::fromLatin1(FormFontFamily));
+  QFont FormFont(ShownFormFontFamily());
   FormFont.setStyleHint(QFont::SansSerif);  // the fallback where the family is missing
   FormFont.setPixelSize(FormFontPixelSize);
   setFont(FormFont);

@@ -5,7 +5,7 @@ WriteRegStr SHCTX "Software\Classes\.vq" "" "VelquorMixerDemo.Scene"
 WriteRegStr SHCTX "Software\Classes\.vq" "Content Type" "application/x-velquor-scene"
 WriteRegStr SHCTX "Software\Classes\.vq" "PerceivedType" "text"
 WriteRegStr SHCTX "Software\Classes\VelquorMixerDemo.Scene" "" "Velquor mixer scene"
-WriteRegStr SHCTX "Software\Classes\VelquorMixerDemo.Scene\DefaultIcon" "" "$INSTDIR\velquor_mix_demo.exe,0"
+WriteRegStr SHCTX "Software\Classes\VelquorMixerDemo.Scene\DefaultIcon" "" "$INSTDIR\velquor_scene.ico"
 WriteRegStr SHCTX "Software\Classes\VelquorMixerDemo.Scene\shell\open\command" "" '"$INSTDIR\velquor_mix_demo.exe" "%1"'
 ; Explorer shows the new type without a restart.
 System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'

@@ -138,7 +138,8 @@ TEST(MixDemoCommandLine, MidiListNamesEveryApiAndEnds) {
 
 // What the help says of the ports holds on the system it runs on: the port
 // table, its devices and their group on Linux; Device Manager's names and no
-// device path, variable or group on Windows.
+// device path, variable or group on Windows; on both, the menu of the
+// MIDI items is the one a right-click opens.
 TEST(MixDemoCommandLine, HelpExplainsThePortsAsTheyAreOnThisSystem) {
   const std::string Help = ReadMixDemoCommandLine({"velquor_mix_demo", "--help"}).Out;
   struct TPart {
@@ -149,13 +150,15 @@ TEST(MixDemoCommandLine, HelpExplainsThePortsAsTheyAreOnThisSystem) {
   const TPart Parts[] = {{"COM1, COM2, ...", true},     {"Device Manager", true},  {"USB Serial Port (COM3)", true},
                          {"up to COM255", true},        {"exclusive use", true},   {"-platform", true},
                          {"VELQUOR_SERIAL_PORTS", false}, {"/dev/", false},         {"dialout", false},
-                         {"-display", false}};
+                         {"-display", false}, {"right-click", true}, {"window menu", false}};
 #else
   const TPart Parts[] = {{"COM1, COM2, ...", true},
                          {"VELQUOR_SERIAL_PORTS=/dev/ttyUSB0::/dev/ttyACM0", true},
                          {"the USB-attached devices first, then the rest, each in name order", true},
                          {"member of the group that\n  owns the device", true},
                          {"-platform", true},
+                         {"right-click", true},
+                         {"window menu", false},
                          {"Device Manager", false}};
 #endif
   for (const TPart& Part : Parts)

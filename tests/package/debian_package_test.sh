@@ -18,7 +18,7 @@ installed=$(tree_list "$ROOT")
   fail "the package's files differ from the installed ones:"$'\n'"$(diff <(echo "$installed") <(echo "$packaged"))"
 
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libqt6core6 libqt6gui6 libqt6widgets6; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6; do
   expect_in "Depends" "$library (>= 6." "$depends"
 done
 for field in Section Maintainer Description; do

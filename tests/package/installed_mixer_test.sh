@@ -2,7 +2,8 @@
 # The installed mixer in a real X session (Xvfb, Qt's xcb platform, given as
 # a Qt option on its command line): the port dialog comes up, the user
 # presses Escape, and the mixer's window follows without a board, as after
-# Cancel. Keys go in through the X server, as a user's would.
+# Cancel; a second start hands its scene to that window and ends, and so
+# does one without a file. Keys go in through the X server, as a user's would.
 # Usage: installed_mixer_test.sh
 source "$(dirname "$0")/package_test_lib.sh"
 bin="$ROOT$PREFIX/bin"
@@ -66,5 +67,23 @@ window=$(find_window "Velquor Mixer Demo - no board") || true
 [ -n "$window" ] || fail "no mixer window after Escape; the mixer said: $(cat "$log")"
 kill -0 "$mixer" 2>/dev/null || fail "the mixer ended: $(cat "$log")"
 if xdotool search --onlyvisible --name "^Select COM Port\$" >/dev/null; then fail "the port dialog is still shown"; fi
+
+# One mixer per session: a second start with a scene hands it to the running
+# window, which opens it (its title names it), and ends; one without a file
+# ends too. Neither shows a port dialog of its own.
+scene="$PACKAGE_TEST_DIR/сцена 1.vq"
+printf 'mute on\n' >"$scene"
+second_log="$PACKAGE_TEST_DIR/second.err"
+for arguments in "$scene" ""; do
+  status=0
+  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY VELQUOR_SERIAL_PORTS="$PACKAGE_TEST_DIR/no-such-device" \
+    timeout "$wait_s" "$bin/velquor_mix_demo" -platform xcb ${arguments:+"$arguments"} 2>"$second_log" || status=$?
+  [ "$status" -eq 0 ] || fail "a second start${arguments:+ with $arguments} ended with $status: $(cat "$second_log")"
+done
+find_window "Velquor Mixer Demo - no board - сцена 1.vq" >/dev/null ||
+  fail "the running mixer did not open the scene handed over: $(xdotool search --name 'Velquor' getwindowname %@ 2>&1)"
+[ "$(xdotool search --onlyvisible --name '^Velquor Mixer Demo' | wc -l)" -eq 1 ] || fail "a second mixer window came up"
+if xdotool search --onlyvisible --name "^Select COM Port\$" >/dev/null; then fail "a second start asked for a port"; fi
+kill -0 "$mixer" 2>/dev/null || fail "the first mixer ended: $(cat "$log")"
 grep -q "AddressSanitizer\|runtime error" "$log" && fail "the mixer reported: $(cat "$log")"
-echo "installed mixer: window icon ($icons), class $class; dialog cancelled, window shown"
+echo "installed mixer: window icon ($icons), class $class; dialog cancelled, window shown; a second start handed its scene over"

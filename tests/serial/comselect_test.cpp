@@ -5,7 +5,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QComboBox>
 #include <QLabel>
@@ -142,7 +144,14 @@ TEST_F(ComSelectTest, FormHasItsCaptionFontAndFixedPlace) {
   Form.show();
   EXPECT_EQ(Form.objectName().toStdString(), "frmComSelect");
   EXPECT_EQ(Form.windowTitle().toStdString(), "Select COM Port");
-  EXPECT_EQ(Form.font().family().toStdString(), "MS Sans Serif");
+  // On Windows the designed face is a bitmap font: a scalable face of the
+  // system takes its place (TheFormsFontIsASansFaceWithRealWidths).
+  if (QGuiApplication::platformName() == "windows") {
+    EXPECT_TRUE(QFontDatabase::isSmoothlyScalable(Form.font().family())) << Form.font().family().toStdString();
+    // ... and is the face shown, not one that Qt fell back on.
+    EXPECT_EQ(QFontInfo(Form.font()).family(), Form.font().family());
+  } else
+    EXPECT_EQ(Form.font().family().toStdString(), "MS Sans Serif");
   EXPECT_EQ(Form.font().pixelSize(), 11);
   EXPECT_EQ(Form.size(), QSize(178, 107));
   EXPECT_EQ(Form.minimumSize(), QSize(178, 107));
@@ -504,7 +513,7 @@ TEST_F(ComSelectTest, EachLabelNamesItsBox) {
 
 struct EmptyListCase {
   const char* Name;
-  bool ComTableEmpty;  // no port in the table at all, else COM1 is taken
+  int TakenPort;       // the one port of the table, taken; 0: no port at all
   const char* Shown;   // what the box shows
   const char* Told;    // part of its tool tip and accessible description
 };
@@ -512,16 +521,20 @@ struct EmptyListCase {
 // An empty port box says why, in itself, where the user looks for a port.
 TEST_F(ComSelectTest, AnEmptyListSaysWhyInTheBox) {
   const EmptyListCase Cases[] = {
-      {"no port", true, "none found", "No serial port was found among COM1 to COM9."},
-      {"all taken", false, "all in use", "is in use by a program or cannot be opened"},
+      {"no port", 0, "none found", "No serial port was found among COM1 to COM255."},
+      {"COM1 taken", 1, "all in use", "Every serial port among COM1 to COM255 is in use by a program or cannot be opened."},
+      // A port above COM9 counts as one that exists.
+      {"COM12 taken", 12, "all in use", "is in use by a program or cannot be opened"},
   };
   for (const EmptyListCase& Case : Cases) {
     std::optional<ScopedPortTable> Table;
-    if (Case.ComTableEmpty) {
+    if (Case.TakenPort == 0) {
       Table.emplace(std::vector<std::string>{""});
     } else {
-      Table.emplace(std::vector<std::string>{FPty1.DevicePath()});
-      ASSERT_TRUE(ComOpen(1));
+      std::vector<std::string> Paths(static_cast<std::size_t>(Case.TakenPort));
+      Paths.back() = FPty1.DevicePath();
+      Table.emplace(Paths);
+      ASSERT_TRUE(ComOpen(Case.TakenPort)) << Case.Name;
     }
     {
       TfrmComSelect Form;
@@ -544,7 +557,7 @@ TEST_F(ComSelectTest, AnEmptyListSaysWhyInTheBox) {
             << Case.Name << " in " << Form.cbComPort->font().family().toStdString();
       }
     }
-    if (!Case.ComTableEmpty) {
+    if (Case.TakenPort != 0) {
       EXPECT_TRUE(ComClose());
     }
   }

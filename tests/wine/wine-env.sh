@@ -21,8 +21,8 @@ wine_windows_path() {
 # fonts-wine) are in Wine's own folder, which this Wine does not read: it
 # finds its fonts through fontconfig, so a configuration of the prefix's own
 # adds that folder to the system's. MS Sans Serif, the port dialog's font, is
-# there as bitmaps only, which Wine does not take from fontconfig: Tahoma, the
-# face of Windows' own dialogs (MS Shell Dlg), stands in for it.
+# there as bitmaps only, as on Windows: the dialog itself takes a scalable
+# face in its place, which the tests check (no font substitute hides it).
 wine_fonts_for_prefix() {
   cat >"$WINEPREFIX.fonts.conf" <<EOF
 <?xml version="1.0"?>
@@ -41,10 +41,7 @@ wine_fresh_prefix() {
   rm -rf "$WINEPREFIX" "$WINEPREFIX.fontconfig"
   mkdir -p "$WINEPREFIX"
   wine_fonts_for_prefix
-  { wineboot --init &&
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-      /v "MS Sans Serif" /d Tahoma /f &&
-    wineserver --wait; } >"$WINEPREFIX.log" 2>&1 || {
+  { wineboot --init && wineserver --wait; } >"$WINEPREFIX.log" 2>&1 || {
     echo "making the Wine prefix $WINEPREFIX failed; the end of its log:" >&2
     tail -n 20 "$WINEPREFIX.log" >&2
     return 1
