@@ -5,6 +5,7 @@
 
 #include "app/mix_demo_options.h"
 #include "app/mix_demo_osc.h"
+#include "app/mix_demo_remote.h"
 #include "app/single_instance.h"
 #include "desktop/desktop_identity.h"
 #include "midi/midi_settings.h"
@@ -39,12 +40,14 @@ int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   const TMidiSetup& Setup = Midi ? *Midi : Kept;
   if (Setup.Active()) frmMain.StartMidi(Setup);
   TMixDemoOsc Osc(frmMain, CommandLine);
+  TMixDemoRemote Remote(frmMain, CommandLine);
   if (Hooks.AfterStartup) Hooks.AfterStartup(frmMain);
   // Stopped during the start-up: no second listing of the ports.
   if (platform::StopSignal() != 0) return platform::StoppedExitStatus();
   TfrmComSelect frmComSelect;
   frmMain.show();
   Osc.TellWhyNot();
+  Remote.TellWhyNot();
   // After the start-up stream, as the user would open it, and from inside
   // the loop: a stop while its message is shown then ends that message's
   // loop and this one (a stop before exec would be lost, as exec starts

@@ -9,6 +9,9 @@
 #include <cstdio>
 
 #include "app/parent_console.h"
+#ifdef VELQUOR_HAVE_REMOTE
+#include "remote/remote_listen.h"
+#endif
 #include "desktop/qt_options.h"
 #include "platform/device_name.h"
 #include "platform/unicode_names.h"
@@ -151,6 +154,13 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
   const QCommandLineOption MidiMap("midi-map", "How MIDI input is read: mackie (Mackie Control) or learned.", "MAP");
   const QCommandLineOption MidiList("midi-list", "List the MIDI ports of each MIDI system and exit.");
   Parser.addOptions({MidiIn, MidiOut, MidiApi, MidiMap, MidiList});
+#ifdef VELQUOR_HAVE_REMOTE
+  const QCommandLineOption Remote("remote", "Serve the mixer's web page on this computer (127.0.0.1:8470) and print its address.");
+  const QCommandLineOption RemoteListen(
+      "remote-listen", "Serve the web page on the one address ADDRESS[:PORT] instead (a LAN address for a phone).",
+      "ADDRESS");
+  Parser.addOptions({Remote, RemoteListen});
+#endif
 #ifdef VELQUOR_HAVE_OSC
   const QCommandLineOption Osc("osc", "Receive OSC on UDP port PORT (from this machine only, unless --osc-allow).",
                                "PORT");
@@ -184,7 +194,20 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
                                                              Parser.isSet(OscReload), Error))) {
     Result = Ended(UsageError, {}, Refusal(ShownParserError(Error)));
 #endif
+#ifdef VELQUOR_HAVE_REMOTE
+  } else if (std::string Error; Parser.isSet(RemoteListen) && [&] {
+               TRemoteEndpoint Endpoint;
+               return !ParseRemoteListen(Parser.value(RemoteListen).toStdString(), Endpoint, Error);
+             }()) {
+    Result = Ended(UsageError, {},
+                   Refusal(QString("--remote-listen '%1': %2").arg(Shown(Parser.value(RemoteListen)),
+                                                                 QString::fromStdString(Error))));
+#endif
   } else {
+#ifdef VELQUOR_HAVE_REMOTE
+    Result.Remote = Parser.isSet(Remote) || Parser.isSet(RemoteListen);
+    Result.RemoteListen = Parser.value(RemoteListen);
+#endif
     if (!Files.isEmpty()) Result.ScenePath = Files.first();
     if (Parser.isSet(MidiIn) || Parser.isSet(MidiOut) || Parser.isSet(MidiApi) || Parser.isSet(MidiMap)) {
       TMidiSetup Setup;

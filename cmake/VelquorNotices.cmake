@@ -27,7 +27,10 @@ Archive: https://snapshot.debian.org/package/qt6-base/@VELQUOR_QT_SOURCE_VERSION
 # The full texts of the licences that the parts name, and that file.
 set(VELQUOR_LICENSE_TEXTS ${VELQUOR_NOTICES_DIR}/GPL-3.0.txt ${VELQUOR_NOTICES_DIR}/LGPL-3.0.txt
     ${VELQUOR_QT_SOURCE_FILE})
-# liblo goes with OSC.
+# liblo goes with OSC, civetweb with the web page.
+if(VELQUOR_REMOTE)
+  list(APPEND VELQUOR_NOTICE_PARTS civetweb.txt.in)
+endif()
 if(TARGET Velquor::liblo)
   string(REPLACE "+" "%2B" VELQUOR_LIBLO_VERSION_URL "${VELQUOR_LIBLO_VERSION}")
   list(APPEND VELQUOR_NOTICE_PARTS liblo.txt.in)

@@ -1,0 +1,83 @@
+#include "app/mix_demo_remote.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "app/mix_demo.h"
+#ifdef VELQUOR_HAVE_REMOTE
+#include "remote/remote_dialog.h"
+#include "remote/remote_settings.h"
+#include "remote/remote_surface.h"
+#include "remote/remote_token.h"
+#endif
+
+TMixDemoRemote::TMixDemoRemote(TfrmMain& Window, const TMixDemoCommandLine& CommandLine) : FWindow(Window) {
+#ifdef VELQUOR_HAVE_REMOTE
+  const TRemoteSettings kept = ReadRemoteSettings();
+  FToken = kept.KeepToken && !kept.Token.empty() ? kept.Token : NewRemoteToken();
+  FServe = CommandLine.Remote || kept.Serve;
+  FListen = CommandLine.Remote ? CommandLine.RemoteListen : kept.Listen;
+  FSurface = std::make_unique<TRemoteSurface>(Window.Session());
+  auto* action = new QAction("Remote...", &Window);
+  action->setObjectName("actRemote");
+  action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  QObject::connect(action, &QAction::triggered, &Window, [this] { ShowDialog(); });
+  Window.addAction(action);
+  Serve();
+#else
+  (void)CommandLine;
+#endif
+}
+
+TMixDemoRemote::~TMixDemoRemote() = default;
+
+void TMixDemoRemote::Serve() {
+#ifdef VELQUOR_HAVE_REMOTE
+  FError.clear();
+  FSurface->Stop();
+  if (!FServe) return;
+  TRemoteEndpoint endpoint;
+  std::string error;
+  if (!FListen.isEmpty() && !ParseRemoteListen(FListen.toStdString(), endpoint, error)) {
+    FError = QString("The web page is not served: --remote-listen %1: %2").arg(FListen, QString::fromStdString(error));
+  } else if (QString why; !FSurface->Start(endpoint, FToken, why)) {
+    FError = why;
+  }
+  if (!FError.isEmpty()) {
+    std::fprintf(stderr, "velquor_mix_demo: %s\n", FError.toLocal8Bit().constData());
+    return;
+  }
+  std::printf("Remote page: %s\n", FSurface->PageAddress().toUtf8().constData());
+  std::fflush(stdout);
+#endif
+}
+
+void TMixDemoRemote::ShowDialog() {
+#ifdef VELQUOR_HAVE_REMOTE
+  TRemoteSettings current{FServe, FListen, false, {}};
+  const TRemoteSettings kept = ReadRemoteSettings();
+  current.KeepToken = kept.KeepToken;
+  current.Token = FToken;
+  TRemoteDialog dialog(current, FSurface->PageAddress(), &FWindow);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const TRemoteSettings chosen = dialog.Settings();
+  if (!chosen.KeepToken && kept.KeepToken) FToken = NewRemoteToken();  // a kept token is let go of
+  TRemoteSettings written = chosen;
+  written.Token = FToken;
+  if (QString error; !WriteRemoteSettings(written, error)) QMessageBox::warning(&FWindow, FWindow.windowTitle(), error);
+  FServe = chosen.Serve;
+  FListen = chosen.Listen;
+  Serve();
+  TellWhyNot();
+#endif
+}
+
+void TMixDemoRemote::TellWhyNot() {
+  if (FError.isEmpty()) return;
+  auto* notice = new QMessageBox(QMessageBox::Warning, FWindow.windowTitle(), FError, QMessageBox::Ok, &FWindow);
+  notice->setObjectName("msgRemote");
+  notice->setWindowModality(Qt::NonModal);
+  notice->setAttribute(Qt::WA_DeleteOnClose);
+  notice->show();
+}

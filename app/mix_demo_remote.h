@@ -1,0 +1,39 @@
+// The mixer's web page as the program starts it: on the command line's
+// address (--remote, --remote-listen) or else as the settings keep it, and
+// the window's "Remote..." (Ctrl+R), whose dialog shows the page's address
+// and changes where and whether it is served. While the page is served its
+// whole address with the token goes to standard output as one line
+// ("Remote page: http://127.0.0.1:8470/#token=..."). A page that cannot be
+// served is told over the window once it shows (and on standard error), and
+// the mixer goes on without it. Without the page in the build there is
+// nothing to start.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "app/mix_demo_options.h"
+
+class TfrmMain;
+class TRemoteSurface;
+
+class TMixDemoRemote {
+public:
+  TMixDemoRemote(TfrmMain& Window, const TMixDemoCommandLine& CommandLine);
+  ~TMixDemoRemote();
+  // Once the window shows: a notice, not modal, when the page could not be served.
+  void TellWhyNot();
+
+private:
+  void Serve();
+  void ShowDialog();
+
+  TfrmMain& FWindow;
+#ifdef VELQUOR_HAVE_REMOTE
+  std::unique_ptr<TRemoteSurface> FSurface;
+  std::string FToken;
+  QString FListen;  // as given or kept; empty for loopback
+  bool FServe = false;
+#endif
+  QString FError;
+};

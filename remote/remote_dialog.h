@@ -1,0 +1,44 @@
+// The "Remote" dialog (the window's context menu, Ctrl+R): how the mixer is
+// reached from elsewhere. One group box per remote surface, stacked in one
+// column; today the web page: whether it is served, on which address (this
+// computer only unless one LAN address is named), whether its token is kept
+// between runs, and, while it is served, its address with the token, a Copy
+// button and a QR code for a phone's camera. OK checks the address first
+// and stays open, saying why, when it is not one. It hands back a plain
+// value (Settings); the window applies it.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "remote/remote_settings.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+class TRemoteDialog : public QDialog {
+  Q_OBJECT
+
+public:
+  // Current: the set-up in use; PageAddress: the page's address with its
+  // token while it is served, else empty.
+  TRemoteDialog(const TRemoteSettings& Current, const QString& PageAddress, QWidget* Parent = nullptr);
+
+  // What the user chose (valid after OK).
+  TRemoteSettings Settings() const;
+
+  void accept() override;
+
+private:
+  QWidget* WebPageSection(const TRemoteSettings& Current, const QString& PageAddress);
+
+  TRemoteSettings FCurrent;
+  QVBoxLayout* FSections = nullptr;  // one group box per remote surface
+  QCheckBox* FServe = nullptr;
+  QLineEdit* FListen = nullptr;
+  QCheckBox* FKeepToken = nullptr;
+  QLabel* FListenError = nullptr;
+};

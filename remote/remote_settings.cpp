@@ -1,0 +1,65 @@
+#include "remote/remote_settings.h"
+
+#include <QFile>
+#include <QSettings>
+
+#include "remote/remote_token.h"
+
+namespace {
+
+constexpr const char* kOrganisation = "Velquor";
+constexpr const char* kApplication = "Velquor Mixer Demo";
+constexpr const char* kGroup = "remote";
+constexpr const char* kServe = "serve";
+constexpr const char* kListen = "listen";
+constexpr const char* kKeepToken = "keepToken";
+constexpr const char* kToken = "token";
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser;
+
+}  // namespace
+
+TRemoteSettings ReadRemoteSettings() {
+  QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
+  TRemoteSettings result;
+  if (settings.status() != QSettings::NoError) return result;
+  settings.beginGroup(kGroup);
+  result.Serve = settings.value(kServe, false).toBool();
+  result.Listen = settings.value(kListen).toString();
+  result.KeepToken = settings.value(kKeepToken, false).toBool();
+  const std::string token = settings.value(kToken).toString().toStdString();
+  if (result.KeepToken && IsRemoteToken(token)) result.Token = token;
+  return result;
+}
+
+bool WriteRemoteSettings(const TRemoteSettings& Settings, QString& Error) {
+  QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
+  const bool keepToken = Settings.KeepToken && IsRemoteToken(Settings.Token);
+  const QString file = settings.fileName();
+  if (keepToken) {
+    // Narrowed before the token is written, so that it is never readable by others.
+    settings.setValue(QStringLiteral("%1/%2").arg(kGroup, kKeepToken), false);
+    settings.sync();
+    if (settings.status() != QSettings::NoError || !QFile::setPermissions(file, kOwnerOnly)) {
+      Error = QObject::tr("The settings file %1 cannot be made private to you, so the token is not kept.").arg(file);
+      return false;
+    }
+  }
+  settings.beginGroup(kGroup);
+  settings.setValue(kServe, Settings.Serve);
+  settings.setValue(kListen, Settings.Listen);
+  settings.setValue(kKeepToken, keepToken);
+  if (keepToken) {
+    settings.setValue(kToken, QString::fromStdString(Settings.Token));
+  } else {
+    settings.remove(kToken);
+  }
+  settings.endGroup();
+  settings.sync();
+  if (settings.status() != QSettings::NoError) {
+    Error = QObject::tr("The settings file %1 cannot be written.").arg(file);
+    return false;
+  }
+  return true;
+}
