@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/mix_demo_options.h"
+#include "app/mix_demo_osc.h"
 #include "desktop/desktop_identity.h"
 #include "midi/midi_settings.h"
 #include "platform/stop_notifier.h"
@@ -11,10 +12,10 @@
 #include "serial/comselect.h"
 
 int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
-  int Exit = 0;
-  QString ScenePath;
-  std::optional<TMidiSetup> Midi;
-  if (!AcceptMixDemoCommandLine(Argc, Argv, Exit, ScenePath, Midi)) return Exit;
+  TMixDemoCommandLine CommandLine;
+  if (!AcceptMixDemoCommandLine(Argc, Argv, CommandLine)) return CommandLine.Exit;
+  const QString& ScenePath = CommandLine.ScenePath;
+  std::optional<TMidiSetup>& Midi = CommandLine.Midi;
   QApplication app(Argc, Argv);
   QApplication::setApplicationName("Velquor Mixer Demo");
   // The window icon and the tie to the installed desktop entry.
@@ -32,11 +33,13 @@ int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   if (Midi) Midi->Learned = Kept.Learned;
   const TMidiSetup& Setup = Midi ? *Midi : Kept;
   if (Setup.Active()) frmMain.StartMidi(Setup);
+  TMixDemoOsc Osc(frmMain, CommandLine);
   if (Hooks.AfterStartup) Hooks.AfterStartup(frmMain);
   // Stopped during the start-up: no second listing of the ports.
   if (platform::StopSignal() != 0) return platform::StoppedExitStatus();
   TfrmComSelect frmComSelect;
   frmMain.show();
+  Osc.TellWhyNot();
   // After the start-up stream, as the user would open it, and from inside
   // the loop: a stop while its message is shown then ends that message's
   // loop and this one (a stop before exec would be lost, as exec starts

@@ -72,7 +72,13 @@ const char* const ScenesHelp =
     "\n";
 
 // Everything the help says after Qt's list of the options.
-std::string MoreHelp() { return std::string(PortsHelp) + ScenesHelp + QtOptionsHelp; }
+std::string MoreHelp() {
+#ifdef VELQUOR_HAVE_OSC
+  return std::string(PortsHelp) + kOscHelp + ScenesHelp + QtOptionsHelp;
+#else
+  return std::string(PortsHelp) + ScenesHelp + QtOptionsHelp;
+#endif
+}
 
 // Qt's own options, which QApplication reads.
 void AddQtOptions(QCommandLineParser& Parser) {
@@ -144,6 +150,13 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
   const QCommandLineOption MidiMap("midi-map", "How MIDI input is read: mackie (Mackie Control) or learned.", "MAP");
   const QCommandLineOption MidiList("midi-list", "List the MIDI ports of each MIDI system and exit.");
   Parser.addOptions({MidiIn, MidiOut, MidiApi, MidiMap, MidiList});
+#ifdef VELQUOR_HAVE_OSC
+  const QCommandLineOption Osc("osc", "Receive OSC on UDP port PORT (from this machine only, unless --osc-allow).",
+                               "PORT");
+  const QCommandLineOption OscAllow("osc-allow", "Take OSC from the host at ADDRESS too (repeatable).", "ADDRESS");
+  const QCommandLineOption OscReload("osc-reload", "Let OSC's /reload reload the processor's program.");
+  Parser.addOptions({Osc, OscAllow, OscReload});
+#endif
   Parser.addPositionalArgument("FILE.vq", "A scene to open once the start-up has been sent.", "[FILE.vq]");
   AddQtOptions(Parser);
 
@@ -162,6 +175,14 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
     Result = Ended(0, std::string(ProgramName) + " " + VELQUOR_VERSION + "\n" + VELQUOR_BUILT_WITHOUT, {});
   } else if (Parser.isSet(MidiList)) {
     Result = Ended(0, MidiPortListing(), {});
+#ifdef VELQUOR_HAVE_OSC
+  } else if (!Parser.isSet(Osc) && (Parser.isSet(OscAllow) || Parser.isSet(OscReload))) {
+    Result = Ended(UsageError, {}, Refusal("--osc-allow and --osc-reload need --osc PORT."));
+  } else if (QString Error; Parser.isSet(Osc) &&
+                            !(Result.Osc = OscSetupOfOptions(Parser.value(Osc), Parser.values(OscAllow),
+                                                             Parser.isSet(OscReload), Error))) {
+    Result = Ended(UsageError, {}, Refusal(ShownParserError(Error)));
+#endif
   } else {
     if (!Files.isEmpty()) Result.ScenePath = Files.first();
     if (Parser.isSet(MidiIn) || Parser.isSet(MidiOut) || Parser.isSet(MidiApi) || Parser.isSet(MidiMap)) {
@@ -191,15 +212,12 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments) {
   return Result;
 }
 
-bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit, QString& ScenePath, std::optional<TMidiSetup>& Midi) {
+bool AcceptMixDemoCommandLine(int argc, char** argv, TMixDemoCommandLine& Answer) {
   QStringList Arguments;
   for (int i = 0; i < argc; ++i) Arguments << QString::fromLocal8Bit(argv[i]);
-  const TMixDemoCommandLine Answer = ReadMixDemoCommandLine(Arguments);
+  Answer = ReadMixDemoCommandLine(Arguments);
   if (!Answer.Out.empty() || !Answer.Err.empty()) UseParentConsole();
   std::fputs(Answer.Out.c_str(), stdout);
   std::fputs(Answer.Err.c_str(), stderr);
-  Exit = Answer.Exit;
-  ScenePath = Answer.ScenePath;
-  Midi = Answer.Midi;
   return Answer.Run;
 }

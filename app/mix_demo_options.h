@@ -14,6 +14,9 @@
 #include <string>
 
 #include "midi/midi_setup.h"
+#ifdef VELQUOR_HAVE_OSC
+#include "osc/osc_setup.h"
+#endif
 
 struct TMixDemoCommandLine {
   bool Run = true;   // false: the program ends here with Exit
@@ -23,6 +26,10 @@ struct TMixDemoCommandLine {
   QString ScenePath; // the scene to open after the start-up; empty for none
   // The MIDI set-up of the command line, when any --midi- option chose one.
   std::optional<TMidiSetup> Midi;
+#ifdef VELQUOR_HAVE_OSC
+  // The OSC set-up of the command line, when --osc chose one.
+  std::optional<TOscSetup> Osc;
+#endif
 };
 
 // Reads Arguments (the program's name first, as argv has it). Run is true
@@ -31,6 +38,6 @@ TMixDemoCommandLine ReadMixDemoCommandLine(const QStringList& Arguments);
 
 // The same for main's argc and argv, printing Out and Err (on Windows in the
 // console that the mixer was started from, parent_console.h). Returns false
-// with Exit set when the program ends here; true with ScenePath the scene to
-// open (empty for none) and Midi the command line's MIDI set-up.
-bool AcceptMixDemoCommandLine(int argc, char** argv, int& Exit, QString& ScenePath, std::optional<TMidiSetup>& Midi);
+// with Answer.Exit set when the program ends here; true with Answer the
+// scene to open and the command line's MIDI and OSC set-ups.
+bool AcceptMixDemoCommandLine(int argc, char** argv, TMixDemoCommandLine& Answer);

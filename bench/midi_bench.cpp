@@ -18,16 +18,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/mix_demo.h"
+#include "bench/fader_sweep.h"
+#include "bench/paced_board.h"
 #include "bench/quantile.h"
 #include "board/board_model.h"
-#include "board/read_pacer.h"
 #include "midi/midi_message.h"
 #include "midi/position_law.h"
 #include "mixer/gain_law.h"
@@ -40,98 +38,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using velquor::bench::Ms;
+using velquor::bench::PacedBoard;
+using velquor::bench::RunFaderSweep;
+using velquor::bench::RunUntil;
+using velquor::bench::TSweepFigures;
 using velquor::bench::Quantile;
 using namespace std::chrono_literals;
 
 constexpr int kLatencySamples = 200;
-constexpr auto kSweepTime = 5s;
-constexpr auto kSweepStep = 5ms;  // 200 messages a second per fader
-constexpr int kSweepFaders = 4;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// The far end of the line, read at the line's rate, every byte decoded.
-class PacedBoard {
-public:
-  explicit PacedBoard(int Master) : FMaster(Master), FThread([this] { Run(); }) {}
-  ~PacedBoard() {
-    FStop = true;
-    FThread.join();
-  }
-  // When the first byte after Since arrived (none yet: nullopt).
-  std::optional<Clock::time_point> FirstByteAfter(Clock::time_point Since) {
-    std::lock_guard<std::mutex> lock(FLock);
-    if (FLastByte < Since) return std::nullopt;
-    return FFirstSince;
-  }
-  void Mark() {
-    std::lock_guard<std::mutex> lock(FLock);
-    FFirstSince = {};
-    FMarked = true;
-  }
-  std::uint64_t Bytes() const { return FBytes; }
-  // The coefficient of each of the first four gains as the board holds it.
-  std::array<std::int32_t, 4> Gains(Clock::time_point& Changed) {
-    std::lock_guard<std::mutex> lock(FLock);
-    std::array<std::int32_t, 4> gains{};
-    for (int i = 0; i < 4; ++i) {
-      auto it = FModel.State().Coefficients.find(i);
-      gains[i] = it == FModel.State().Coefficients.end() ? 0 : it->second;
-    }
-    Changed = FChanged;
-    return gains;
-  }
-
-private:
-  void Run() {
-    TReadPacer pacer;
-    char buffer[512];
-    while (!FStop) {
-      const auto now = Clock::now();
-      const std::size_t allowance = pacer.Allowance(now);
-      if (allowance == 0) {
-        std::this_thread::sleep_for(pacer.UntilNextByte(now));
-        continue;
-      }
-      pollfd fd{FMaster, POLLIN, 0};
-      if (poll(&fd, 1, 2) <= 0 || !(fd.revents & POLLIN)) continue;
-      const ssize_t got = read(FMaster, buffer, std::min(allowance, sizeof buffer));
-      if (got <= 0) continue;
-      const auto at = Clock::now();
-      pacer.Spend(static_cast<std::size_t>(got));
-      FBytes += static_cast<std::uint64_t>(got);
-      std::lock_guard<std::mutex> lock(FLock);
-      if (FMarked) {
-        FFirstSince = at;
-        FMarked = false;
-      }
-      FLastByte = at;
-      const auto before = FModel.State().Coefficients;
-      FModel.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-      if (FModel.State().Coefficients != before) FChanged = at;
-    }
-  }
-
-  int FMaster;
-  std::atomic<bool> FStop{false};
-  std::atomic<std::uint64_t> FBytes{0};
-  std::mutex FLock;
-  bool FMarked = false;
-  Clock::time_point FFirstSince{};
-  Clock::time_point FLastByte{};
-  Clock::time_point FChanged{};
-  TBoardModel FModel;
-  std::thread FThread;
-};
-
-// Runs the window's events until Done() or Limit.
-template <typename Done>
-void RunUntil(Done done, Clock::duration Limit) {
-  const auto until = Clock::now() + Limit;
-  while (!done() && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
-}
-
-std::int32_t CoefficientAt(int position) { return CoefficientOfGainDb(GainDbOfLevel(LevelOfPosition(position))); }
 
 }  // namespace
 
@@ -181,58 +96,15 @@ int main(int argc, char** argv) {
   }
 
   // The sweep: a sender thread at 200 messages a second per fader.
-  std::atomic<bool> sweeping{true};
-  Clock::time_point lastSent;
-  std::array<int, kSweepFaders> last{};
-  const std::uint64_t bytesBefore = board.Bytes();
-  const auto sweepStart = Clock::now();
-  std::thread sender([&] {
-    auto next = Clock::now();
-    for (int step = 0; Clock::now() - sweepStart < kSweepTime; ++step) {
-      for (int fader = 0; fader < kSweepFaders; ++fader) {
-        // Triangle waves of different speeds over the whole travel.
-        const int period = 200 + 50 * fader;
-        const int phase = step % period;
-        const int position = (phase < period / 2 ? phase : period - phase) * 1000 / (period / 2);
-        last[fader] = std::clamp(position, 0, 1000);
-        box.Send(PitchBendBytes(fader + 1, FourteenBitOfPosition(last[fader])));
-      }
-      lastSent = Clock::now();
-      next += kSweepStep;
-      std::this_thread::sleep_until(next);
-    }
-    sweeping = false;
-  });
-  // The window's thread: a 1 ms timer whose longest gap is the longest block.
-  QElapsedTimer ticks;
-  ticks.start();
-  qint64 previous = 0, longest = 0;
-  QTimer probe;
-  probe.setTimerType(Qt::PreciseTimer);
-  probe.setInterval(1);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const qint64 now = ticks.nsecsElapsed();
-    if (previous) longest = std::max(longest, now - previous);
-    previous = now;
-  });
-  probe.start();
-  RunUntil([&] { return !sweeping.load(); }, kSweepTime + 5s);
-  sender.join();
-  const auto sweepEnd = lastSent;
-  std::array<std::int32_t, 4> wanted{};
-  for (int fader = 0; fader < kSweepFaders; ++fader) wanted[fader] = CoefficientAt(last[fader]);
-  Clock::time_point changed;
-  RunUntil([&] { return board.Gains(changed) == wanted; }, 3s);
-  probe.stop();
-  const bool reached = board.Gains(changed) == wanted;
-  const double seconds = std::chrono::duration<double>(sweepEnd - sweepStart).count();
+  const TSweepFigures sweep = RunFaderSweep(
+      board, [&box](int Fader, int Position) { box.Send(PitchBendBytes(Fader + 1, FourteenBitOfPosition(Position))); });
 
   std::printf("midi_latency_median_ms %.2f\n", Quantile(latencies, 0.5));
   std::printf("midi_latency_p99_ms %.2f\n", Quantile(latencies, 0.99));
   std::printf("midi_latency_samples %zu\n", latencies.size());
-  std::printf("sweep_longest_block_ms %.2f\n", static_cast<double>(longest) / 1e6 - 1.0);
-  std::printf("sweep_final_lag_ms %.1f\n", reached ? Ms(changed - sweepEnd) : -1.0);
-  std::printf("sweep_line_bytes_per_s %.0f\n", static_cast<double>(board.Bytes() - bytesBefore) / seconds);
+  std::printf("sweep_longest_block_ms %.2f\n", sweep.LongestBlockMs);
+  std::printf("sweep_final_lag_ms %.1f\n", sweep.FinalLagMs);
+  std::printf("sweep_line_bytes_per_s %.0f\n", sweep.LineBytesPerSecond);
   std::printf("sweep_dropped_messages %llu\n", static_cast<unsigned long long>(window->Midi().DroppedMessages()));
   window.reset();
   ComClose();

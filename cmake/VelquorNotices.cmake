@@ -16,6 +16,13 @@ set(VELQUOR_NOTICE_PARTS
 )
 # The full texts of the licences that the parts name.
 set(VELQUOR_LICENSE_TEXTS ${VELQUOR_NOTICES_DIR}/GPL-3.0.txt ${VELQUOR_NOTICES_DIR}/LGPL-3.0.txt)
+# Qt Network goes with OSC's socket.
+set(VELQUOR_QT_NETWORK_DLL "")
+if(TARGET Velquor::liblo)
+  set(VELQUOR_QT_NETWORK_DLL " Qt6Network.dll,")
+  list(APPEND VELQUOR_NOTICE_PARTS liblo.txt.in)
+  list(APPEND VELQUOR_LICENSE_TEXTS ${VELQUOR_NOTICES_DIR}/LGPL-2.1.txt)
+endif()
 
 set(VELQUOR_NOTICES ${CMAKE_BINARY_DIR}/dist/THIRD-PARTY-NOTICES.txt)
 set(notices_text "")

@@ -27,6 +27,11 @@ endfunction()
 foreach(library Core Gui Widgets)
   velquor_install_stripped($<TARGET_FILE:Qt6::${library}> Qt6${library}.dll .)
 endforeach()
+# OSC: liblo and Qt Network, which its socket is.
+if(TARGET Velquor::liblo)
+  velquor_install_stripped(${VELQUOR_LIBLO_DLL} liblo.dll .)
+  velquor_install_stripped($<TARGET_FILE:Qt6::Network> Qt6Network.dll .)
+endif()
 velquor_install_stripped($<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> qwindows.dll platforms)
 velquor_install_stripped($<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> qwindowsvistastyle.dll styles)
 

@@ -1,6 +1,5 @@
-// How a hardware control's value becomes a fader position and back. Fader
-// positions run from 0 at the top (+12 dB) to 1000 at the bottom (-60 dB);
-// a control's value runs the other way, its top being its largest value:
+// How a MIDI control's value becomes a fader position and back: the fader
+// law of every surface (mixer/fader_law.h) on MIDI's two ranges:
 //   14-bit (pitch bend, a control change pair): P = round(1000 (16383 - v) / 16383)
 //   7-bit (a control change):                   P = round(1000 (127 - v) / 127)
 // and back to a motor fader: v = round(16383 (1000 - P) / 1000), a half

@@ -97,6 +97,34 @@ TEST(MixDemoCommandLine, MidiOptionsChooseTheSetupForTheRun) {
   }
 }
 
+#ifdef VELQUOR_HAVE_OSC
+TEST(MixDemoCommandLine, OscOptionsChooseTheSetupForTheRun) {
+  EXPECT_FALSE(ReadMixDemoCommandLine({"velquor_mix_demo"}).Osc.has_value()) << "no option: the kept set-up";
+  const TMixDemoCommandLine Got = ReadMixDemoCommandLine({"velquor_mix_demo", "--osc", "9000", "--osc-allow",
+                                                          "192.168.1.20", "--osc-allow", "fe80::1", "--osc-reload"});
+  ASSERT_TRUE(Got.Osc.has_value()) << Got.Err;
+  EXPECT_TRUE(Got.Osc->Enabled);
+  EXPECT_EQ(Got.Osc->Port, 9000);
+  EXPECT_EQ(Got.Osc->Allowed, (QStringList{"192.168.1.20", "fe80::1"}));
+  EXPECT_TRUE(Got.Osc->AllowReload);
+  EXPECT_FALSE(ReadMixDemoCommandLine({"velquor_mix_demo", "--osc", "8000"}).Osc->AllowReload);
+  const TCase Refused[] = {
+      {{"--osc", "0"}, false, 2, "", "--osc '0': give a UDP port from 1 to 65535."},
+      {{"--osc", "65536"}, false, 2, "", "--osc '65536'"},
+      {{"--osc", "eight"}, false, 2, "", "--osc 'eight'"},
+      {{"--osc-allow", "192.168.1.20"}, false, 2, "", "--osc-allow and --osc-reload need --osc PORT."},
+      {{"--osc-reload"}, false, 2, "", "need --osc PORT."},
+      {{"--osc", "9000", "--osc-allow", "printer.lan"}, false, 2, "", "--osc-allow: \"printer.lan\" is not the address"},
+  };
+  for (const TCase& c : Refused) {
+    const TMixDemoCommandLine Answer = ReadMixDemoCommandLine(QStringList{"velquor_mix_demo"} + c.Arguments);
+    EXPECT_EQ(Answer.Exit, 2) << c.Arguments.join(' ').toStdString();
+    ExpectText("refusal", Answer.Err, c.Err);
+  }
+  EXPECT_NE(ReadMixDemoCommandLine({"velquor_mix_demo", "--help"}).Out.find("/monitor/{1,2,3,4,mix}"), std::string::npos);
+}
+#endif
+
 TEST(MixDemoCommandLine, MidiListNamesEveryApiAndEnds) {
   const TMixDemoCommandLine Got = ReadMixDemoCommandLine({"velquor_mix_demo", "--midi-list"});
   EXPECT_FALSE(Got.Run);

@@ -17,18 +17,21 @@ header_says() {
     failed "velquor_version.h: $(grep BUILT_WITHOUT "$scratch/tree/generated/velquor_version.h" || echo none)"
 }
 
-# pkg-config that finds every package of this machine but RtMidi.
-without_rtmidi() {
+# This project configured with a pkg-config that finds every package of this
+# machine but the one named first (rtmidi, liblo).
+without_package() {
+  local missing=$1.pc folder file
+  shift
   mkdir -p "$scratch/pkgconfig"
-  local folder file
   for folder in $(pkg-config --variable pc_path pkg-config | tr ':' ' '); do
     for file in "$folder"/*.pc; do
-      [ -e "$file" ] && [ "$(basename "$file")" != rtmidi.pc ] && ln -sf "$file" "$scratch/pkgconfig/"
+      [ -e "$file" ] && [ "$(basename "$file")" != "$missing" ] && ln -sf "$file" "$scratch/pkgconfig/"
     done
   done
   PKG_CONFIG_LIBDIR=$scratch/pkgconfig "$cmake" -S "$source" -B "$scratch/tree" -G Ninja -DVELQUOR_TESTS=OFF "$@" \
     >"$log" 2>&1
 }
+without_rtmidi() { without_package rtmidi "$@"; }
 
 case "$case_name" in
   EveryFeatureFoundSaysNothing)
@@ -52,6 +55,13 @@ case "$case_name" in
   TheMixerWithMidiTurnedOffSaysSo)
     without_rtmidi -DVELQUOR_MIDI=OFF || failed "configure failed"
     header_says 'built without MIDI (-DVELQUOR_MIDI=OFF)\n' ;;
+  TheMixerWithoutLibloStopsNamingLibloDev)
+    if without_package liblo; then failed "configure went on without liblo"; fi
+    says "OSC needs liblo, which was not found: install the package liblo-dev"
+    says "-DVELQUOR_OSC=OFF" ;;
+  TheMixerWithOscTurnedOffSaysSo)
+    without_package liblo -DVELQUOR_OSC=OFF || failed "configure failed"
+    header_says 'built without OSC (-DVELQUOR_OSC=OFF)\n' ;;
   *) echo "features_test: unknown case '$case_name'" >&2; exit 2 ;;
 esac
 rm -rf "$scratch"

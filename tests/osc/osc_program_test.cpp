@@ -1,0 +1,69 @@
+// OSC through the whole program: velquor_mix_demo's entry started with --osc
+// in a process of its own (osc_mixer_main.cpp), its COM1 a pseudo-terminal
+// read by the board's model, and oscsend as the peer; and a port that is
+// taken already is told, while the mixer goes on.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include "tests/midi/board_peer.h"
+#include "tests/osc/osc_peers.h"
+#include "tests/support/pseudo_terminal.h"
+
+namespace velquor::test {
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr std::int32_t kAt500 = 1058571;  // -24 dB
+
+class OscProgramTest : public ::testing::Test {
+protected:
+  bool Start(const QStringList& Arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELQUOR_SERIAL_PORTS", QString::fromStdString(FLine.DevicePath()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    FMixer.setProcessEnvironment(environment);
+    FMixer.start(VELQUOR_OSC_MIXER, Arguments);
+    return FMixer.waitForStarted(kWaitMs) &&
+           QTest::qWaitFor([&] { return FMixer.readAllStandardOutput().contains("ready") || Ended(); }, kWaitMs) &&
+           !Ended();
+  }
+  bool Ended() const { return FMixer.state() == QProcess::NotRunning; }
+  int Stop() {
+    FMixer.closeWriteChannel();
+    if (!FMixer.waitForFinished(kWaitMs)) FMixer.kill();
+    return FMixer.exitStatus() == QProcess::NormalExit ? FMixer.exitCode() : -1;
+  }
+  bool BoardHas(int Index, std::int32_t Value) { return BoardHolds(FPeer, Index, Value, kWaitMs); }
+
+  PseudoTerminal FLine;
+  BoardPeer FPeer{FLine.MasterFd()};
+  QProcess FMixer;
+};
+
+TEST_F(OscProgramTest, OscsendMovesTheWholeMixersFader) {
+  const std::uint16_t port = FreeUdpPort();
+  ASSERT_TRUE(Start({"--osc", QString::number(port)}));
+  // The port is bound by the time the window shows; the start-up's rounds go first.
+  ASSERT_TRUE(OscSend(port, {"/ch/2/fader", "f", "0.5"}));
+  EXPECT_TRUE(BoardHas(1, kAt500));
+  ASSERT_TRUE(OscSend(port, {"/mute", "T"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FPeer.State().Muted == true; }, kWaitMs));
+  EXPECT_EQ(Stop(), 0);
+}
+
+TEST_F(OscProgramTest, APortTakenIsToldAndTheMixerGoesOn) {
+  QUdpSocket holder;
+  ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0));
+  const QString port = QString::number(holder.localPort());
+  ASSERT_TRUE(Start({"--osc", port}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !FPeer.State().Coefficients.empty(); }, kWaitMs)) << "no start-up";
+  EXPECT_EQ(Stop(), 0);
+  const QString errors = QString::fromLocal8Bit(FMixer.readAllStandardError());
+  EXPECT_TRUE(errors.contains("Cannot listen for OSC on UDP port " + port)) << errors.toStdString();
+}
+
+}  // namespace
+}  // namespace velquor::test
