@@ -4,6 +4,9 @@
 // address are the mixer's own (mixer/mixer_commands.h).
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "bench/drained_port.h"
 #include "link/fpga_com_base.h"
 #include "link/fpga_velquor.h"
@@ -30,5 +33,11 @@ struct TBenchLink {
 // The twelve coefficient writes of a round, every gain at the level of slider
 // Position and no monitor source chosen.
 void SendRound(TFPGAVelquor& Processor, int Position);
+
+// At least Bytes of what a mixer in use sends, as the board receives it: the
+// codec frames and the program, then rounds in which every fader stands
+// somewhere else and the monitor source moves on, mute turned on or off every
+// eighth round and the codecs set up again every fortieth. Every frame valid.
+std::string BusySession(std::size_t Bytes);
 
 }  // namespace velquor::bench

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
+#include "bench/quantile.h"
 #include "mixer/gain_law.h"
 
 namespace velquor::bench {
@@ -19,6 +21,12 @@ constexpr auto kStep = 5ms;  // 200 messages a second per fader
 constexpr int kFaders = 4;
 
 std::int32_t CoefficientAt(int Position) { return CoefficientOfGainDb(GainDbOfLevel(LevelOfPosition(Position))); }
+
+// "<Key> <median>", "<Key>_min <least>" and "<Key>_max <most>".
+void PrintSpread(const std::string& Key, const std::vector<double>& Values) {
+  std::printf("%s %.2f\n%s_min %.2f\n%s_max %.2f\n", Key.c_str(), Quantile(Values, 0.5), Key.c_str(),
+              Quantile(Values, 0.0), Key.c_str(), Quantile(Values, 1.0));
+}
 
 }  // namespace
 
@@ -71,6 +79,25 @@ TSweepFigures RunFaderSweep(PacedBoard& Board, const std::function<void(int Fade
   figures.LineBytesPerSecond =
       static_cast<double>(Board.Bytes() - bytesBefore) / std::chrono::duration<double>(lastSent - start).count();
   return figures;
+}
+
+TSweepSeries RunFaderSweeps(PacedBoard& Board, const std::function<void(int Fader, int Position)>& Send, int Count) {
+  TSweepSeries series;
+  for (int sweep = 0; sweep < Count; ++sweep) {
+    RunUntil([] { return false; }, 1s);
+    const TSweepFigures figures = RunFaderSweep(Board, Send);
+    series.LongestBlocksMs.push_back(figures.LongestBlockMs);
+    series.FinalLagsMs.push_back(figures.FinalLagMs);
+    series.LineBytesPerSecond.push_back(figures.LineBytesPerSecond);
+  }
+  return series;
+}
+
+void PrintSweepSeries(const std::string& Prefix, const TSweepSeries& Series) {
+  PrintSpread(Prefix + "sweep_longest_block_ms", Series.LongestBlocksMs);
+  PrintSpread(Prefix + "sweep_final_lag_ms", Series.FinalLagsMs);
+  PrintSpread(Prefix + "sweep_line_bytes_per_s", Series.LineBytesPerSecond);
+  std::printf("%ssweeps %zu\n", Prefix.c_str(), Series.LongestBlocksMs.size());
 }
 
 }  // namespace velquor::bench

@@ -1,34 +1,36 @@
 // MIDI through a real JACK server (JACK_DEFAULT_SERVER, started by
 // script/bench) into the real mixer window, its serial line a pseudo-terminal
 // whose far end is read at the line's rate (115200 baud, 11,520 bytes a
-// second) and decoded by the virtual board's model:
-//   - latency: a fader message sent by an RtMidi fader box to the first byte
-//     on the line (median and 99th percentile over many single messages);
-//   - a sweep: four faders at 200 messages a second each for 5 seconds; the
-//     longest time the window's thread did not run its timers (blocked), the
-//     lag of the board's final state behind the last message, and the bytes
-//     on the line per second.
+// second) and decoded by the virtual board's model (bench/paced_board.h).
+// The fader box is an RtMidi client in a process of its own
+// (velquor_bench_midi_peer, beside this program), as a user's fader box or
+// another program is:
+//   - latency: a fader message sent by the box to the first byte on the line
+//     (median, 99th percentile and the quartiles over many single messages),
+//     beside its floor: the same message reaching a second listening process
+//     (an RtMidi input, no mixer behind it);
+//   - sweeps (bench/fader_sweep.h): four faders at 200 messages a second
+//     each for 5 seconds; the longest time the window's thread did not run
+//     its timers (blocked), the lag of the board's final state behind the
+//     last message, and the bytes on the line per second, each the median of
+//     three sweeps with their range.
 // Prints "<key> <value>" lines for script/bench.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <thread>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/mix_demo.h"
 #include "bench/fader_sweep.h"
 #include "bench/paced_board.h"
+#include "bench/peer_process.h"
 #include "bench/quantile.h"
-#include "board/board_model.h"
 #include "midi/midi_message.h"
 #include "midi/position_law.h"
-#include "mixer/gain_law.h"
 #include "serial/simple232.h"
 #include "tests/midi/fader_box.h"
 #include "tests/support/port_table_env.h"
@@ -37,16 +39,45 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velquor::bench::Clock;
 using velquor::bench::Ms;
 using velquor::bench::PacedBoard;
-using velquor::bench::RunFaderSweep;
-using velquor::bench::RunUntil;
-using velquor::bench::TSweepFigures;
+using velquor::bench::PrintSweepSeries;
 using velquor::bench::Quantile;
+using velquor::bench::RunFaderSweeps;
+using velquor::bench::RunUntil;
+using velquor::bench::TSweepSeries;
 using namespace std::chrono_literals;
 
-constexpr int kLatencySamples = 200;
+constexpr int kLatencySamples = 400;
+constexpr int kSweeps = 3;
+
+std::string Hex(const std::string& Bytes) {
+  std::string text;
+  char byte[4];
+  for (unsigned char c : Bytes) {
+    std::snprintf(byte, sizeof byte, "%02x ", c);
+    text += byte;
+  }
+  return text;
+}
+
+// The line that sends Bytes without a reply.
+std::string Quietly(const std::string& Bytes) {
+  std::string line(1, '-');
+  line.append(Hex(Bytes));
+  return line;
+}
+
+Clock::time_point AtNs(long long Ns) { return Clock::time_point(std::chrono::nanoseconds(Ns)); }
+
+// velquor_bench_midi_peer, beside this program.
+std::string PeerPath() {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, length > 0 ? static_cast<std::size_t>(length) : 0);
+  return path.substr(0, path.rfind('/') + 1) + "velquor_bench_midi_peer";
+}
 
 }  // namespace
 
@@ -65,10 +96,16 @@ int main(int argc, char** argv) {
     window = std::make_unique<TfrmMain>();
   }
   window->show();
-  velquor::test::FaderBox box;
+  velquor::bench::TPeerProcess box({PeerPath(), "send"});
+  const std::string boxPort = box.ReadLine(10s).substr(5);
+  velquor::bench::TPeerProcess listener({PeerPath(), "receive", boxPort});
+  if (boxPort.empty() || listener.ReadLine(10s) != "ready") {
+    std::fprintf(stderr, "velquor_bench_midi: the fader box or its second listener did not start\n");
+    return 1;
+  }
   TMidiSetup setup;
   setup.Api = TMidiApi::Jack;
-  setup.Input = box.FadersPort();
+  setup.Input = boxPort;
   QString error;
   if (!window->Midi().Connect(setup, error)) {
     std::fprintf(stderr, "velquor_bench_midi: %s\n", error.toStdString().c_str());
@@ -77,34 +114,49 @@ int main(int argc, char** argv) {
   // The start-up's bytes off the line, and the connection in effect.
   const std::uint64_t received = window->Midi().ReceivedMessages();
   RunUntil([&] {
-    box.Send(ControlChangeBytes(16, 119, 0));
+    box.WriteLine(Quietly(ControlChangeBytes(16, 119, 0)));
     RunUntil([] { return false; }, 20ms);
     return window->Midi().ReceivedMessages() > received;
   }, 10s);
   RunUntil([] { return false; }, 1500ms);
+  while (!listener.ReadLine(0ms).empty()) {
+  }
 
-  // Latency: one message at a time, the line idle before each.
-  std::vector<double> latencies;
+  // Latency: one message at a time, the line idle before each; the times at
+  // which the box sent it and the second listener got it come after.
+  std::vector<double> latencies, floors;
   for (int sample = 0; sample < kLatencySamples; ++sample) {
     board.Mark();
-    const auto sent = Clock::now();
-    box.Send(PitchBendBytes(1, FourteenBitOfPosition(sample % 2 ? 100 : 900)));
+    const auto asked = Clock::now();
+    box.WriteLine(Hex(PitchBendBytes(1, FourteenBitOfPosition(sample % 2 ? 100 : 900))));
     std::optional<Clock::time_point> first;
-    RunUntil([&] { return (first = board.FirstByteAfter(sent)).has_value(); }, 2s);
-    if (first) latencies.push_back(Ms(*first - sent));
+    RunUntil([&] { return (first = board.FirstByteAfter(asked)).has_value(); }, 2s);
+    const std::optional<long long> sent = box.Read("sent", 1s);
+    const std::optional<long long> got = listener.Read("got", 1s);
+    if (first && sent) latencies.push_back(Ms(*first - AtNs(*sent)));
+    if (got && sent) floors.push_back(Ms(AtNs(*got) - AtNs(*sent)));
     RunUntil([] { return false; }, 60ms);  // the round off the line
   }
 
-  // The sweep: a sender thread at 200 messages a second per fader.
-  const TSweepFigures sweep = RunFaderSweep(
-      board, [&box](int Fader, int Position) { box.Send(PitchBendBytes(Fader + 1, FourteenBitOfPosition(Position))); });
+  // The sweeps, from the box: four faders at 200 messages a second each.
+  const TSweepSeries sweeps = RunFaderSweeps(board, [&box](int Fader, int Position) {
+    box.WriteLine(Quietly(PitchBendBytes(Fader + 1, FourteenBitOfPosition(Position))));
+  }, kSweeps);
 
   std::printf("midi_latency_median_ms %.2f\n", Quantile(latencies, 0.5));
+  std::printf("midi_latency_q1_ms %.2f\n", Quantile(latencies, 0.25));
+  std::printf("midi_latency_q3_ms %.2f\n", Quantile(latencies, 0.75));
   std::printf("midi_latency_p99_ms %.2f\n", Quantile(latencies, 0.99));
+  std::printf("midi_latency_min_ms %.2f\n", Quantile(latencies, 0.0));
   std::printf("midi_latency_samples %zu\n", latencies.size());
-  std::printf("sweep_longest_block_ms %.2f\n", sweep.LongestBlockMs);
-  std::printf("sweep_final_lag_ms %.1f\n", sweep.FinalLagMs);
-  std::printf("sweep_line_bytes_per_s %.0f\n", sweep.LineBytesPerSecond);
+  std::printf("midi_floor_median_ms %.2f\n", Quantile(floors, 0.5));
+  std::printf("midi_floor_p99_ms %.2f\n", Quantile(floors, 0.99));
+  std::printf("midi_floor_samples %zu\n", floors.size());
+  std::printf("midi_latency_p99_first_half_ms %.2f\n",
+              Quantile(std::vector<double>(latencies.begin(), latencies.begin() + latencies.size() / 2), 0.99));
+  std::printf("midi_latency_p99_second_half_ms %.2f\n",
+              Quantile(std::vector<double>(latencies.begin() + latencies.size() / 2, latencies.end()), 0.99));
+  PrintSweepSeries("", sweeps);
   std::printf("sweep_dropped_messages %llu\n", static_cast<unsigned long long>(window->Midi().DroppedMessages()));
   window.reset();
   ComClose();

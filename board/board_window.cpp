@@ -30,6 +30,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "board/board_report.h"
@@ -41,6 +42,7 @@
 #include "board/frame_log_view.h"
 #include "board/hex_view.h"
 #include "board/row_scroll.h"
+#include "board/table_rows.h"
 #include "board/vcd_file.h"
 #include "platform/checked_file.h"
 #include "platform/device_name.h"
@@ -87,47 +89,6 @@ QTableWidget* NewTable(const QStringList& Headings, const QString& Name, int Vis
   return Table;
 }
 
-// Fills the row's cells; true when a cell that had a text got another one
-// (a first fill is no change).
-bool SetRow(QTableWidget* Table, int Row, const QStringList& Cells) {
-  bool Changed = false;
-  for (int Column = 0; Column < Cells.size(); ++Column) {
-    QTableWidgetItem* Item = Table->item(Row, Column);
-    if (!Item) {
-      Item = new QTableWidgetItem;
-      Table->setItem(Row, Column, Item);
-    }
-    if (Item->text() != Cells[Column]) {
-      Changed = Changed || !Item->text().isEmpty();
-      Item->setText(Cells[Column]);
-    }
-  }
-  return Changed;
-}
-
-// The table's marked row: the one whose value changed last, in bold. The
-// window looks five times a second at most; of the rows that changed since
-// its last look, the one lowest in the table is marked.
-constexpr const char* MarkedRowProperty = "lastChangedRow";
-
-void MarkRow(QTableWidget* Table, int Row) {
-  const QVariant Old = Table->property(MarkedRowProperty);
-  if (Old.isValid() && Old.toInt() == Row) return;
-  const auto SetBold = [Table](int Marked, bool Bold) {
-    for (int Column = 0; Column < Table->columnCount(); ++Column) {
-      if (QTableWidgetItem* Item = Table->item(Marked, Column)) {
-        QFont Font = Item->font();
-        Font.setBold(Bold);
-        Item->setFont(Font);
-        Item->setToolTip(Bold ? QString("changed last") : QString());
-      }
-    }
-  };
-  if (Old.isValid() && Old.toInt() < Table->rowCount()) SetBold(Old.toInt(), false);
-  SetBold(Row, true);
-  Table->setProperty(MarkedRowProperty, Row);
-}
-
 std::int64_t SteadyMs() {
   static const QElapsedTimer Started = [] {
     QElapsedTimer Timer;
@@ -172,7 +133,7 @@ TBoardWindow::TBoardWindow(TBoardModel& Model, const QString& DevicePath, const 
     : QWidget(Parent), FModel(Model), FClock(&SteadyMs),
       FHistory(Capture ? nullptr : std::make_unique<TStreamHistory>()), FStream(Capture ? *Capture : *FHistory),
       FLog(Model, FStream, board_settings::FrameLogCapacity(TFrameLog::DefaultCapacity)),
-      FRefreshTimer(new QTimer(this)) {
+      FRateTimer(new QTimer(this)), FRefreshTimer(new QTimer(this)) {
   static const bool AccessibleAsWindow = [] {
     QAccessible::installFactory(&BoardWindowFactory);
     return true;
@@ -341,9 +302,9 @@ void TBoardWindow::Build(const QString& DevicePath) {
   Layout->addWidget(new TRowScroll(ButtonRow, this));
   Layout->addWidget(FScroll, 1);
 
-  auto* RateTimer = new QTimer(this);
-  connect(RateTimer, &QTimer::timeout, this, &TBoardWindow::SampleRate);
-  RateTimer->start(RateSampleMs);
+  FRateTimer->setInterval(RateSampleMs);
+  connect(FRateTimer, &QTimer::timeout, this, &TBoardWindow::SampleRate);
+  FRateTimer->start();
   resize(OpeningSize());
   if (const QScreen* Screen = screen()) {
     // Centred in the free area; the frame is the window manager's.
@@ -464,7 +425,7 @@ void TBoardWindow::Clear() {
   FModel.ClearCounts();
   FErrorKinds.Clear();
   RefreshErrorKinds();
-  FRate.Reset();
+  ResumeRates(FClock(), 0, FBytes);
   ResetErrorList();
   const bool WasPaused = FPaused;
   FPaused = false;
@@ -500,9 +461,25 @@ void TBoardWindow::SaveStateJsonAs() {
   SaveAs("Save state as JSON", "board.json", "JSON (*.json);;All files (*)", &TBoardWindow::SaveStateJson);
 }
 
+void TBoardWindow::CountBytes(std::uint64_t Bytes) {
+  // The line was quiet since the sampling stopped, and for a second before:
+  // the rates cover that quiet second, as they would had the sampling gone on.
+  if (!FRateTimer->isActive())
+    ResumeRates(std::max(FQuietMs, FClock() - TLineRate::WindowMs), FQuietFrames, FBytes);
+  FBytes += Bytes;
+}
+
+void TBoardWindow::ResumeRates(std::int64_t BaseMs, std::uint64_t Frames, std::uint64_t Bytes) {
+  FRate.Reset();
+  FRate.Sample(BaseMs, Frames, Bytes);
+  FRateTimer->start();
+}
+
 void TBoardWindow::SampleRate() {
   const TBoardState& State = FModel.State();
-  FRate.Sample(FClock(), State.CommandFrames + State.CodecFrames, FBytes);
+  const std::uint64_t Frames = State.CommandFrames + State.CodecFrames;
+  const std::int64_t Now = FClock();
+  FRate.Sample(Now, Frames, FBytes);
   if (FPaused) return;
   const QLocale Locale = QLocale::system();
   FRates->setText(QString("%1 frames/s, %2 bytes/s, %3 % of %4 bytes/s")
@@ -510,6 +487,13 @@ void TBoardWindow::SampleRate() {
                            Locale.toString(FRate.BytesPerSecond(), 'f', 0),
                            Locale.toString(FRate.LineUsePercent(), 'f', 1),
                            Locale.toString(TLineRate::LineBytesPerSecond, 'f', 0)));
+  // Nothing came for a second and the window says so: the next bytes start
+  // the sampling again.
+  if (FRate.BytesPerSecond() == 0.0 && FRate.FramesPerSecond() == 0.0) {
+    FQuietFrames = Frames;
+    FQuietMs = Now;
+    FRateTimer->stop();
+  }
 }
 
 QLabel* TBoardWindow::AddSummaryRow(QFormLayout* Form, const QString& Caption, const QString& Name) {
@@ -579,6 +563,7 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
   for (int Index = 0; Index < board_roles::CoefficientCount; ++Index) Usual.push_back(Index);
   const std::vector<int> Keys = RowKeys(Usual, State.Coefficients);
   FCoefficients->setRowCount(static_cast<int>(Keys.size()));
+  TTableRefresh Rows(FCoefficients);
   for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
     const int Index = Keys[Row];
     const auto Found = State.Coefficients.find(Index);
@@ -588,21 +573,22 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
       Cells[3] = Text(board_roles::Hex32(static_cast<std::uint32_t>(Found->second)));
       Cells[4] = Text(board_roles::GainDbText(Found->second, LocaleDb));
     }
-    if (SetRow(FCoefficients, static_cast<int>(Row), Cells)) MarkRow(FCoefficients, static_cast<int>(Row));
+    if (Rows.SetRow(static_cast<int>(Row), Cells)) Rows.MarkRow(static_cast<int>(Row));
   }
 }
 
 void TBoardWindow::RefreshRegisters(QTableWidget* Table, const std::map<int, int>& Registers) {
   const std::vector<int> Keys = RowKeys(std::vector<int>(std::begin(KnownRegisters), std::end(KnownRegisters)), Registers);
   Table->setRowCount(static_cast<int>(Keys.size()));
+  TTableRefresh Rows(Table);
   for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
     const int Register = Keys[Row];
     const auto Found = Registers.find(Register);
     const QString Value = Found == Registers.end()
                               ? NotWritten
                               : QString("%1 (%2)").arg(Text(board_roles::HexRegister(Found->second))).arg(Found->second);
-    if (SetRow(Table, static_cast<int>(Row), {QString::number(Register), Text(board_roles::RegisterRole(Register)), Value}))
-      MarkRow(Table, static_cast<int>(Row));
+    if (Rows.SetRow(static_cast<int>(Row), {QString::number(Register), Text(board_roles::RegisterRole(Register)), Value}))
+      Rows.MarkRow(static_cast<int>(Row));
   }
 }
 
@@ -643,9 +629,10 @@ void TBoardWindow::RefreshErrors(const TBoardState& State) {
 void TBoardWindow::RefreshErrorKinds() {
   const std::vector<TErrorKind>& Kinds = FErrorKinds.Kinds();
   FErrorKindTable->setRowCount(static_cast<int>(Kinds.size()));
+  TTableRefresh Rows(FErrorKindTable);
   for (std::size_t Row = 0; Row < Kinds.size(); ++Row) {
     const TErrorKind& Kind = Kinds[Row];
-    SetRow(FErrorKindTable, static_cast<int>(Row),
+    Rows.SetRow(static_cast<int>(Row),
            {QString::number(Kind.Count), Kind.TextKnown ? Text(board_report::FrameLine(Kind.LatestOffset, {})).trimmed() : QString(),
             Text(Kind.LatestTime), Text(Kind.LatestMessage)});
   }

@@ -57,8 +57,8 @@ public:
   // live for the eye and its drawing cheap under a flood of errors.
   static constexpr int RefreshDelayMs = 200;
   static constexpr int ShownErrors = 200;
-  // The rates are sampled this often, so that they fall to zero when the line
-  // goes quiet.
+  // The rates are sampled this often while bytes come and until they have
+  // fallen to zero after the line went quiet; a quiet line is not sampled.
   static constexpr int RateSampleMs = 250;
   // The size the window would like to open at, where the screen has room.
   static constexpr int PreferredWidth = 1000;
@@ -97,8 +97,9 @@ public:
 
   // Shows the model's state now (nothing while paused).
   void Refresh();
-  // The bytes received so far, for the rates; the caller adds each read.
-  void CountBytes(std::uint64_t Bytes) { FBytes += Bytes; }
+  // The bytes received so far, for the rates; the caller adds each read
+  // (after the model has been fed them).
+  void CountBytes(std::uint64_t Bytes);
   // Whether a mixer holds the device open; none hides the line.
   void ShowHeldOpen(std::optional<bool> Held);
   // Freezes the view (the board goes on decoding), or shows the state again.
@@ -112,7 +113,8 @@ public:
   bool SaveStateJson(const QString& Path, QString& Error) const;
   // "Save state as JSON...": asks for a file and saves.
   void SaveStateJsonAs();
-  // Samples the totals for the rates and shows them.
+  // Samples the totals for the rates and shows them; stops sampling once
+  // they show a quiet second.
   void SampleRate();
   void SetClock(TClock Clock) { FClock = std::move(Clock); }
   // The size the window opens at: the preferred size, within the free area
@@ -149,6 +151,9 @@ private:
   void RefreshErrors(const TBoardState& State);
   void RefreshErrorKinds();
   void ResetErrorList();
+  // Samples again from now on, from a first sample at BaseMs of the totals
+  // Frames and Bytes (they stood still while the sampling was stopped).
+  void ResumeRates(std::int64_t BaseMs, std::uint64_t Frames, std::uint64_t Bytes);
   // Asks for a file (Caption, FileName offered, Filter) and writes it with
   // Save; tells the user Save's reason when the file cannot be written.
   // Nothing when the user cancels.
@@ -173,6 +178,10 @@ private:
   bool FErrorsShownRed = false;
   std::uint64_t FBytes = 0;
   TLineRate FRate;
+  QTimer* FRateTimer;
+  // The frames counted when the sampling stopped, and when that was.
+  std::uint64_t FQuietFrames = 0;
+  std::int64_t FQuietMs = 0;
   TErrorKinds FErrorKinds;
   bool FPaused = false;
   QScrollArea* FScroll;

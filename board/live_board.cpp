@@ -116,6 +116,8 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
     RecordFailed(FromMixer.Record(Bytes));
     Window.Receive(View(Bytes));
     if (Options.Trace) Trace.Flush();
+    // A sender holds the device, however late after its open it said so.
+    Host.LookAtHolder();
   });
   QObject::connect(&Host.Line(), &TFdChannel::Closed, &Window, [](const QString& Reason) {
     SayError("the mixer's pseudo-terminal failed: " + Reason);
@@ -156,12 +158,9 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
     LineStatusTimer.start(LineStatusIntervalMs);
   }
 
-  // Whether a mixer has the device open, looked at as often as the rates.
-  QTimer HeldOpenTimer;
-  const auto ShowHeldOpen = [&] { Window.ShowHeldOpen(Host.HeldOpen()); };
-  ShowHeldOpen();
-  QObject::connect(&HeldOpenTimer, &QTimer::timeout, &Window, ShowHeldOpen);
-  HeldOpenTimer.start(TBoardWindow::RateSampleMs);
+  // Whether a mixer has the device open, told when a program opens or closes it.
+  Window.ShowHeldOpen(Host.HeldOpen());
+  QObject::connect(&Host, &TPtyHost::HeldOpenChanged, &Window, [&] { Window.ShowHeldOpen(Host.HeldOpen()); });
 
   // A stop by a signal ends the loop without closing the window.
   QObject::connect(&App, &QCoreApplication::aboutToQuit, &Window, [&Window] { Window.SaveSplitters(); });

@@ -16,10 +16,12 @@
 namespace {
 
 constexpr std::size_t DeviceNameSize = 128;
-// How often and how far apart the host looks again at an exclusive flag that
-// still stands after a writer closed the device.
-constexpr int StaleLooks = 10;
-constexpr int StaleLookIntervalMs = 20;
+// How often and how far apart the host looks again at the device's exclusive
+// flag after a program opened or closed it.
+constexpr int LooksAfterEvent = 10;
+constexpr int LookIntervalMs = 20;
+// Without inotify a change of holder is seen only by looking this often.
+constexpr int BlindLookIntervalMs = 250;
 
 QString SystemError(const char* What) { return QString("%1: %2").arg(What, std::strerror(errno)); }
 
@@ -60,39 +62,53 @@ bool TPtyHost::Open(QString& Error) {
   }
   FDevicePath = Name;
   FLine = std::make_unique<TFdChannel>(FMaster, FPaced);
-  WatchClosing();
+  FLastHeld = HeldOpen();
+  WatchHolders();
   return true;
 }
 
-void TPtyHost::WatchClosing() {
+void TPtyHost::WatchHolders() {
+  FLookAgain = new QTimer(this);
   FWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (FWatch < 0) return;
-  if (inotify_add_watch(FWatch, FDevicePath.c_str(), IN_CLOSE_WRITE) < 0) {
+  if (FWatch >= 0 && inotify_add_watch(FWatch, FDevicePath.c_str(), IN_OPEN | IN_CLOSE_WRITE) < 0) {
     close(FWatch);
     FWatch = -1;
+  }
+  if (FWatch < 0) {
+    // Where the system cannot tell a holder at all, there is nothing to look at.
+    if (!FLastHeld) return;
+    connect(FLookAgain, &QTimer::timeout, this, [this] { LookAtHolder(); });
+    FLookAgain->start(BlindLookIntervalMs);
     return;
   }
-  FLookAgain = new QTimer(this);
-  FLookAgain->setInterval(StaleLookIntervalMs);
-  connect(FLookAgain, &QTimer::timeout, this, &TPtyHost::ClearStaleFlag);
+  FLookAgain->setInterval(LookIntervalMs);
+  connect(FLookAgain, &QTimer::timeout, this, &TPtyHost::LookAfterEvent);
   FWatchNotifier = new QSocketNotifier(FWatch, QSocketNotifier::Read, this);
   connect(FWatchNotifier, &QSocketNotifier::activated, this, [this] {
     alignas(inotify_event) char Events[4096];
     while (read(FWatch, Events, sizeof Events) > 0) {
     }
-    FLooksLeft = StaleLooks;
-    ClearStaleFlag();
+    FLooksLeft = LooksAfterEvent;
+    LookAfterEvent();
   });
 }
 
-void TPtyHost::ClearStaleFlag() {
+void TPtyHost::LookAfterEvent() {
   platform::ClearStaleExclusiveFlag(FSlave, FDevicePath);
-  const bool Stands = HeldOpen().value_or(false);
-  if (Stands && --FLooksLeft > 0) {
+  // Once the holder has changed, the open or close has had its effect.
+  if (!LookAtHolder() && --FLooksLeft > 0) {
     if (!FLookAgain->isActive()) FLookAgain->start();
   } else {
     FLookAgain->stop();
   }
+}
+
+bool TPtyHost::LookAtHolder() {
+  const std::optional<bool> Held = HeldOpen();
+  if (Held == FLastHeld) return false;
+  FLastHeld = Held;
+  emit HeldOpenChanged();
+  return true;
 }
 
 void TPtyHost::CloseAll() {

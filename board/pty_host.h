@@ -10,9 +10,12 @@
 // flag that a mixer killed before its close left on it, which would keep
 // out every user but root: the host watches the device (inotify) and, each
 // time a program that had it open for writing closes it, clears a flag that
-// no running program's lock backs any more (platform/serial_device.h). It writes to it only what it is given to send (in
-// tap mode, the real board's replies). With pacing, it reads no faster than
-// the real line at 115200 baud 8N1 delivers (TReadPacer).
+// no running program's lock backs any more (platform/serial_device.h). The
+// same watch tells when a program may have taken or let go of the device
+// (HeldOpenChanged), so that nothing has to look at it on a timer. It writes
+// to it only what it is given to send (in tap mode, the real board's
+// replies). With pacing, it reads no faster than the real line at 115200
+// baud 8N1 delivers (TReadPacer).
 #pragma once
 
 #include <QObject>
@@ -45,14 +48,24 @@ public:
   std::optional<bool> HeldOpen() const;
   // The master side: Received, Send, holding. Only after a successful Open.
   TFdChannel& Line() { return *FLine; }
+  // Looks at HeldOpen now: HeldOpenChanged and true when it differs from the
+  // last look.
+  bool LookAtHolder();
+
+signals:
+  // HeldOpen differs from what it was at the last look: a program opened or
+  // closed the device (looked at after each open and close, and where the
+  // system cannot tell those apart, a few times a second).
+  void HeldOpenChanged();
 
 private:
   void CloseAll();
-  void WatchClosing();
-  // After a writer closed the device: clears a stale exclusive flag, and
-  // looks again shortly while the flag stands (a dying holder's locks go
-  // just after its descriptor is closed).
-  void ClearStaleFlag();
+  void WatchHolders();
+  // After a program opened or closed the device: clears a stale exclusive
+  // flag, tells a change of holder, and looks again shortly a few times (an
+  // opener sets its exclusive flag a moment after its open, and a dying
+  // holder's locks go just after its descriptor is closed).
+  void LookAfterEvent();
 
   bool FPaced;
   int FMaster = -1;
@@ -63,4 +76,5 @@ private:
   QSocketNotifier* FWatchNotifier = nullptr;
   QTimer* FLookAgain = nullptr;
   int FLooksLeft = 0;
+  std::optional<bool> FLastHeld;
 };

@@ -139,3 +139,14 @@ DWORD GetLastError();
 void SetLastError(DWORD error);
 
 }  // namespace win32
+
+namespace platform {
+
+// A descriptor of the open port Handle that turns readable when bytes arrive
+// (and when the line hangs up), for an event loop to watch instead of looking
+// at the port on a timer: on POSIX systems the device's own descriptor; -1 on
+// Windows, whose port handles are not waited on that way, and for the invalid
+// handle. Reading stays ReadFile's.
+int ReadableDescriptor(win32::HANDLE Handle);
+
+}  // namespace platform

@@ -651,6 +651,8 @@ win32::HANDLE OpenSerialDevice(const std::string& Path, bool Exclusive) {
 
 int DescriptorOfHandle(win32::HANDLE Handle) { return win32::FdOf(Handle); }
 
+int ReadableDescriptor(win32::HANDLE Handle) { return win32::FdOf(Handle); }
+
 pid_t LastLockHolder() { return win32::LastHolder; }
 
 bool ClearStaleExclusiveFlag(int Fd, const std::string& Path) {

@@ -141,3 +141,10 @@ DWORD GetLastError() { return ::GetLastError(); }
 void SetLastError(DWORD error) { ::SetLastError(error); }
 
 }  // namespace win32
+
+namespace platform {
+
+// A synchronous port handle signals nothing that an event loop could wait on.
+int ReadableDescriptor(win32::HANDLE) { return -1; }
+
+}  // namespace platform

@@ -1,5 +1,6 @@
 #include "serial/simple232.h"
 
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include "platform/line_settings.h"
 #include "platform/port_errors.h"
 #include "platform/port_table.h"
+#include "platform/win32_serial.h"
 
 // The Win32 names unqualified: on Windows the constants are macros.
 using namespace win32;
@@ -23,6 +25,9 @@ std::uint8_t OpenPortNumber = 0;
 
 bool PortIsOpen() { return ComHandle != kInvalidHandle; }
 
+// Every TSimple232 alive: each reads the port while one is open.
+std::vector<TSimple232*> Readers;
+
 // One WriteFile of at most ComBufferSize bytes, straight from the caller's
 // bytes: the driver copies them anyway, so a staging copy would only cost
 // time on every write.
@@ -34,6 +39,15 @@ bool WriteChunk(const char* data, std::size_t length) {
 
 }  // namespace
 
+struct TSimple232Readers {
+  static void Opened() {
+    for (TSimple232* reader : Readers) reader->Watch();
+  }
+  static void Closing() {
+    for (TSimple232* reader : Readers) reader->Unwatch();
+  }
+};
+
 namespace {
 
 // CreateFileA of name for exclusive use; number is what the loss of the port
@@ -43,8 +57,10 @@ bool OpenNamed(const char* name, std::uint8_t number) {
   HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ComHandle = handle;
-  if (PortIsOpen()) OpenPortNumber = number;
-  return PortIsOpen();
+  if (!PortIsOpen()) return false;
+  OpenPortNumber = number;
+  TSimple232Readers::Opened();
+  return true;
 }
 
 // The line settings of an open port, or closed again with
@@ -71,6 +87,8 @@ bool ComOpenDevice(const std::string& Device) { return OpenNamed(Device.c_str(),
 
 bool ComClose() {
   if (!PortIsOpen()) return false;
+  // Nobody watches the descriptor once it is closed (or given to another file).
+  TSimple232Readers::Closing();
   bool closed = CloseHandle(ComHandle) != 0;
   ComHandle = kInvalidHandle;
   return closed;
@@ -137,13 +155,56 @@ bool ComRead(std::string& Data) {
 TSimple232::TSimple232() : FTimer(std::make_unique<QTimer>()) {
   FTimer->setInterval(kPollIntervalMs);
   QObject::connect(FTimer.get(), &QTimer::timeout, [this] { PollTimer(); });
-  FTimer->start();
+  Readers.push_back(this);
+  if (PortIsOpen()) Watch();
 }
 
 TSimple232::~TSimple232() {
+  Readers.erase(std::find(Readers.begin(), Readers.end(), this));
+  Unwatch();
   FTimer.reset();
   ComClose();
   ComHandle = kInvalidHandle;
+}
+
+void TSimple232::Watch() {
+  Unwatch();
+  FWatched = ComHandle;
+  const int descriptor = platform::ReadableDescriptor(ComHandle);
+  if (descriptor < 0) {
+    FTimer->start();
+    return;
+  }
+  FNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+  QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { Readable(); });
+}
+
+void TSimple232::Unwatch() {
+  FTimer->stop();
+  FWatched = kInvalidHandle;
+  if (!FNotifier) return;
+  FNotifier->setEnabled(false);
+  if (FReading > 0)
+    FRetired.push_back(std::move(FNotifier));
+  else
+    FNotifier.reset();
+}
+
+void TSimple232::Readable() {
+  ++FReading;
+  std::int32_t waiting = 0;
+  if (ComHandle != FWatched) {
+    Unwatch();
+  } else if (!ComBytesWaiting(waiting) || waiting <= 0) {
+    // Readable with nothing to read: the line hung up or failed (or another
+    // reader took the bytes). The descriptor would stay readable; the port
+    // is looked at on the timer instead until it is closed.
+    FNotifier->setEnabled(false);
+    FTimer->start();
+  } else {
+    PollTimer();
+  }
+  if (--FReading == 0) FRetired.clear();
 }
 
 bool TSimple232::Open(std::uint8_t PortNumber, std::int32_t BaudRate) {

@@ -16,18 +16,25 @@
 // settings fails Open (the caller shows platform::DescribeOpenFailure); a
 // port whose write fails (the device went away or stalled) counts as lost: it
 // is closed, its loss is told once through OnLost, and later sends are
-// dropped as with no port. Everything below TSimple232 is free of Qt, so it
-// builds against the real Win32 calls as well as against the POSIX stand-in
-// in platform/.
+// dropped as with no port. What arrives on the open port is read and handed
+// to OnReceive, or dropped: where the platform gives a descriptor that turns
+// readable (platform::ReadableDescriptor, POSIX systems) the bytes are read
+// as soon as they arrive and nothing runs while none do; elsewhere (Windows)
+// the port is looked at every 20 ms while it is open. Nothing runs while no
+// port is open. Everything below TSimple232 is free of Qt, so it builds
+// against the real Win32 calls as well as against the POSIX stand-in in
+// platform/.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win32_serial.h"
 
+class QSocketNotifier;
 class QTimer;
 
 // The open port, or win32::kInvalidHandle while none is open.
@@ -76,9 +83,9 @@ public:
   // (win32::GetLastError() of the failed write, for platform::DescribeLostPort).
   using TLostEvent = std::function<void(TSimple232* Sender, std::uint8_t PortNumber, unsigned long Reason)>;
 
-  // Starts the 20 ms receive poll.
+  // Reads the port from now on whenever one is open (see above).
   TSimple232();
-  // Stops the poll, then closes the port (whichever object opened it).
+  // Stops reading, then closes the port (whichever object opened it).
   virtual ~TSimple232();
   TSimple232(const TSimple232&) = delete;
   TSimple232& operator=(const TSimple232&) = delete;
@@ -100,15 +107,29 @@ public:
   bool Send(const std::string& Data);
   // GetLastError() of the write that lost the port last; 0 before any loss.
   unsigned long LostReason() const { return FLostReason; }
-  // One poll: reads what is waiting and hands it to OnReceive (or drops it).
+  // One look: reads what is waiting and hands it to OnReceive (or drops it).
   void PollTimer();
 
   TReceiveEvent OnReceive;
   TLostEvent OnLost;
 
 private:
+  // The module tells every TSimple232 when its port opens and closes, by
+  // whichever call.
+  friend struct TSimple232Readers;
+  void Watch();
+  void Unwatch();
   void Lose();
+  void Readable();
 
+  // The 20 ms look, where the port has no descriptor to watch; also the
+  // context of the queued loss.
   std::unique_ptr<QTimer> FTimer;
+  std::unique_ptr<QSocketNotifier> FNotifier;
+  // Notifiers let go while one's signal runs (the port closed or reopened
+  // from OnReceive): deleted once it has returned.
+  std::vector<std::unique_ptr<QSocketNotifier>> FRetired;
+  int FReading = 0;  // Readable calls running
+  win32::HANDLE FWatched = win32::kInvalidHandle;
   unsigned long FLostReason = 0;
 };

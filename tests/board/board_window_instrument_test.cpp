@@ -188,15 +188,17 @@ TEST_F(BoardInstrumentTest, TheRatesCoverTheLastSecondAndTheLinesShareOf11520Byt
     return QString("%1 frames/s, %2 bytes/s, %3 % of %4 bytes/s")
         .arg(Locale.toString(Frames), Locale.toString(Bytes), Locale.toString(Percent, 'f', 1), Locale.toString(11520));
   };
-  FWindow.SampleRate();
-  // Half the line's rate for a second: 240 coefficient writes of 24 bytes.
-  for (int Step = 1; Step <= 4; ++Step) {
+  // 60 coefficient writes of 24 bytes, then the next sample 250 ms later.
+  const auto FeedSixtyWrites = [&] {
     std::string Bytes;
     for (int Write = 0; Write < 60; ++Write) Bytes += Coefficient(Write % 12, Write);
     Feed(Bytes);
     Now += 250;
     FWindow.SampleRate();
-  }
+  };
+  FWindow.SampleRate();
+  // Half the line's rate for a second: 240 coefficient writes.
+  for (int Step = 1; Step <= 4; ++Step) FeedSixtyWrites();
   EXPECT_EQ(Label("rates"), Shown(480, 5760, 50.0));
   // Quiet for a second: back to nothing.
   for (int Step = 1; Step <= 4; ++Step) {
@@ -204,6 +206,12 @@ TEST_F(BoardInstrumentTest, TheRatesCoverTheLastSecondAndTheLinesShareOf11520Byt
     FWindow.SampleRate();
   }
   EXPECT_EQ(Label("rates"), Shown(0, 0, 0.0));
+  // Once the window shows the quiet second nothing is sampled; the next
+  // bytes count against the quiet second before them, not against the
+  // moment they came: 60 writes over 1.25 s.
+  Now += 5000;
+  FeedSixtyWrites();
+  EXPECT_EQ(Label("rates"), Shown(96, 1152, 10.0));
 }
 
 TEST_F(BoardInstrumentTest, TheRowThatChangedLastIsMarked) {

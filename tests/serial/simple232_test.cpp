@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <utility>
@@ -136,6 +137,33 @@ TEST_F(Simple232Test, PollHandsAllWaitingBytesToTheHandlerOnce) {
   port.PollTimer();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0], "abc\r\n\x1B");
+}
+
+// However the port came to be open, what arrives is read and handed on while
+// the event loop runs, with nobody calling PollTimer.
+TEST_F(Simple232Test, BytesThatArriveAreHandedOnByTheEventLoop) {
+  const struct {
+    const char* Name;
+    std::function<bool(TSimple232&)> OpenPort;
+  } Cases[] = {
+      {"opened by the object", [](TSimple232& Port) { return Port.Open(1, 115200); }},
+      {"closed by ComClose and opened by ComOpen",
+       [](TSimple232& Port) { return Port.Open(1, 115200) && ComClose() && ComOpen(1) && ComSetBaudRate(115200); }},
+      {"opened, closed and opened again", [](TSimple232& Port) { return Port.Open(1, 115200) && Port.Close() &&
+                                                                        Port.Open(1, 115200); }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TSimple232 port;
+    std::string received;
+    port.OnReceive = [&](TSimple232*, const std::string& data) { received += data; };
+    ASSERT_TRUE(Case.OpenPort(port));
+    const std::string bytes = AllByteValues();
+    ASSERT_TRUE(FBoard.Write(bytes));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= bytes.size(); }, kArrivalMs));
+    EXPECT_EQ(received, bytes);
+    port.Close();
+  }
 }
 
 TEST_F(Simple232Test, PollWithoutHandlerReadsAndDrops) {

@@ -1,0 +1,30 @@
+// The idle mixer, for the count of its wake-ups: the program entry itself
+// (MixDemoMain) with the port dialog answered with OK, COM1 the device given
+// as argv[1] (the virtual board's) or, without one, no port at all, so that
+// the mixer runs without a board. Once the window is shown it prints "ready"
+// and runs its event loop until a stop signal ends it; script/bench counts
+// its context switches meanwhile.
+#include <cstdio>
+#include <memory>
+#include <stdlib.h>
+#include <string>
+
+#include "app/mix_demo_main.h"
+#include "tests/support/port_table_env.h"
+#include "tests/support/startup_answerer.h"
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Only the program's name goes on to the mixer's command line.
+  velquor::test::ScopedPortTable Table({argc > 1 ? std::string(argv[1]) : std::string()});
+  int MixerArgc = 1;
+  std::unique_ptr<velquor::test::TStartupAnswerer> Answerer;
+  TMixDemoHooks Hooks;
+  Hooks.BeforeStartup = [&] { Answerer = std::make_unique<velquor::test::TStartupAnswerer>(); };
+  Hooks.AfterStartup = [&](TfrmMain&) {
+    Answerer.reset();
+    std::printf("ready\n");
+    std::fflush(stdout);
+  };
+  return MixDemoMain(MixerArgc, argv, Hooks);
+}
