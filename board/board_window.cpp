@@ -41,6 +41,7 @@
 #include "board/codec_bits_view.h"
 #include "board/frame_log_view.h"
 #include "board/hex_view.h"
+#include "board/row_scroll.h"
 #include "board/table_rows.h"
 #include "board/vcd_file.h"
 #include "platform/checked_file.h"
@@ -256,7 +257,9 @@ void TBoardWindow::Build(const QString& DevicePath) {
   FScroll->setFrameShape(QFrame::NoFrame);
   FScroll->setWidget(Content);
 
-  auto* Buttons = new QHBoxLayout;
+  auto* ButtonRow = new QWidget(this);
+  auto* Buttons = new QHBoxLayout(ButtonRow);
+  Buttons->setContentsMargins(0, 0, 0, 0);
   FPause = new QPushButton("Pause", this);
   FPause->setObjectName("pause");
   FPause->setCheckable(true);
@@ -294,7 +297,9 @@ void TBoardWindow::Build(const QString& DevicePath) {
 
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(FProblem);
-  Layout->addLayout(Buttons);
+  // The buttons stay in view while the content scrolls; on a narrow screen
+  // they scroll sideways rather than widen the window past it.
+  Layout->addWidget(new TRowScroll(ButtonRow, this));
   Layout->addWidget(FScroll, 1);
 
   FRateTimer->setInterval(RateSampleMs);

@@ -231,7 +231,7 @@ TEST_F(BoardInstrumentTest, TheRowThatChangedLastIsMarked) {
   for (int Row = 1; Row < 12; ++Row) EXPECT_FALSE(Bold("coefficients", Row)) << Row;
 }
 
-// Run by ctest on screens of 1280x720, 1366x768 and 1920x1080 at scale 1.5
+// Run by ctest on screens of 640x480, 1280x720, 1366x768 and 1920x1080 at scale 1.5
 // (VELQUOR_EXPECT_SCREEN names the free area in Qt's pixels, so that a run
 // on another screen fails instead of testing it).
 TEST_F(BoardInstrumentTest, TheWindowOpensWithinTheFreeAreaAndShowsEverything) {
@@ -250,7 +250,20 @@ TEST_F(BoardInstrumentTest, TheWindowOpensWithinTheFreeAreaAndShowsEverything) {
   EXPECT_TRUE(Free.contains(FWindow.frameGeometry())) << "the window at " << FWindow.frameGeometry().x() << ","
                                                       << FWindow.frameGeometry().y() << " "
                                                       << FWindow.frameGeometry().width() << "x"
-                                                      << FWindow.frameGeometry().height();
+                                                      << FWindow.frameGeometry().height() << " in the free area "
+                                                      << Free.x() << "," << Free.y() << " " << Free.width() << "x"
+                                                      << Free.height();
+  // Every button can be brought into view, however narrow the window.
+  auto* ButtonRow = FWindow.findChild<QScrollArea*>("rowScroll");
+  ASSERT_NE(ButtonRow, nullptr);
+  for (QPushButton* Each : ButtonRow->widget()->findChildren<QPushButton*>()) {
+    ButtonRow->ensureWidgetVisible(Each, 0, 0);
+    const QRect Shown(Each->mapTo(ButtonRow->viewport(), QPoint(0, 0)), Each->size());
+    EXPECT_TRUE(ButtonRow->viewport()->rect().contains(Shown))
+        << Each->text().toStdString() << " cannot be seen: at " << Shown.x() << "," << Shown.y() << " "
+        << Shown.width() << "x" << Shown.height() << " in " << ButtonRow->viewport()->width() << "x"
+        << ButtonRow->viewport()->height();
+  }
   // Every row of every table can be brought into view.
   auto* Scroll = FWindow.findChild<QScrollArea*>("content");
   ASSERT_NE(Scroll, nullptr);
