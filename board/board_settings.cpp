@@ -1,6 +1,5 @@
 #include "board/board_settings.h"
 
-#include <QFileInfo>
 #include <QSettings>
 #include <memory>
 
@@ -14,15 +13,10 @@ constexpr const char* Organisation = "Velquor";
 constexpr const char* Application = "Velquor Virtual Board";
 constexpr const char* CapacityKey = "frameLog/capacity";
 const QString SplitterGroup = "splitters/";
-constexpr qint64 SettingsSizeMax = 64 * 1024;
 
 // The settings, when their file is a regular file of a sensible size (or
 // none yet): a FIFO there would hold the window in its reads for ever.
-std::unique_ptr<QSettings> Settings() {
-  const QString File = platform::UserSettingsPath(Organisation, Application);
-  if (!platform::IsRegularOrMissing(File) || QFileInfo(File).size() > SettingsSizeMax) return nullptr;
-  return std::make_unique<QSettings>(File, QSettings::IniFormat);
-}
+std::unique_ptr<QSettings> Settings() { return platform::OpenUserSettings(Organisation, Application); }
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "midi/midi_settings.h"
 
-#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -18,12 +17,7 @@ constexpr const char* kOutput = "output";
 constexpr const char* kMode = "mode";
 constexpr const char* kLearnedGroup = "learned";
 
-// A settings file larger than this is damaged; it is not read.
-constexpr qint64 kSettingsSizeMax = 64 * 1024;
 
-// The file of the settings, read and written by name: only a regular file
-// of a sensible size is read, and only a regular file is replaced.
-QString SettingsFile() { return platform::UserSettingsPath(kOrganisation, kApplication); }
 
 std::string Text(const QSettings& Settings, const char* Key) {
   return Settings.value(Key).toString().toStdString();
@@ -61,10 +55,9 @@ bool Written(QSettings& Settings) {
 }  // namespace
 
 TMidiSetup ReadMidiSettings() {
-  const QString file = SettingsFile();
-  if (!platform::IsRegularOrMissing(file) || QFileInfo(file).size() > kSettingsSizeMax) return {};
-  QSettings settings(file, QSettings::IniFormat);
-  if (settings.status() != QSettings::NoError) return {};
+  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  if (!kept || kept->status() != QSettings::NoError) return {};
+  QSettings& settings = *kept;
   settings.beginGroup(kGroup);
   TMidiSetup setup;
   setup.Learned = ReadLearned(settings);
@@ -81,9 +74,9 @@ TMidiSetup ReadMidiSettings() {
 }
 
 bool WriteMidiSettings(const TMidiSetup& Setup) {
-  const QString file = SettingsFile();
-  if (!platform::IsRegularOrMissing(file)) return false;
-  QSettings settings(file, QSettings::IniFormat);
+  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  if (!kept) return false;
+  QSettings& settings = *kept;
   settings.remove(kGroup);
   settings.beginGroup(kGroup);
   settings.setValue(kApi, MidiApiName(Setup.Api));
@@ -101,9 +94,9 @@ bool WriteMidiSettings(const TMidiSetup& Setup) {
 }
 
 bool WriteLearnedMidiControls(const TLearnedControls& Learned) {
-  const QString file = SettingsFile();
-  if (!platform::IsRegularOrMissing(file)) return false;
-  QSettings settings(file, QSettings::IniFormat);
+  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  if (!kept) return false;
+  QSettings& settings = *kept;
   settings.beginGroup(kGroup);
   WriteLearned(settings, Learned);
   settings.endGroup();

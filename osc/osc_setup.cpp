@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "platform/checked_file.h"
+
 namespace {
 
 constexpr const char* kOrganisation = "Velquor";
@@ -42,9 +44,10 @@ std::optional<std::vector<QHostAddress>> OscAllowedHosts(const TOscSetup& Setup,
 }
 
 TOscSetup ReadOscSettings() {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
   TOscSetup setup;
-  if (settings.status() != QSettings::NoError) return setup;
+  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  if (!kept || kept->status() != QSettings::NoError) return setup;
+  QSettings& settings = *kept;
   settings.beginGroup(kGroup);
   bool portOk = false;
   const int port = settings.value(kPort, kOscDefaultPort).toInt(&portOk);
@@ -59,7 +62,9 @@ TOscSetup ReadOscSettings() {
 }
 
 bool WriteOscSettings(const TOscSetup& Setup) {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
+  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  if (!kept) return false;
+  QSettings& settings = *kept;
   settings.remove(kGroup);
   settings.beginGroup(kGroup);
   settings.setValue(kEnabled, Setup.Enabled);

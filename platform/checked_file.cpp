@@ -100,6 +100,14 @@ QString UserSettingsPath(const QString& Organisation, const QString& Application
   return Folder + "/" + Organisation + "/" + Application + ".ini";
 }
 
+std::unique_ptr<QSettings> OpenUserSettings(const QString& Organisation, const QString& Application) {
+  // A settings file larger than this is damaged; it is not read.
+  constexpr qint64 SettingsSizeMax = 64 * 1024;
+  const QString File = UserSettingsPath(Organisation, Application);
+  if (!IsRegularOrMissing(File) || QFileInfo(File).size() > SettingsSizeMax) return nullptr;
+  return std::make_unique<QSettings>(File, QSettings::IniFormat);
+}
+
 QString DescribeWriteFailure(int Code) {
   switch (Code) {
     case ENOSPC: return "the disk is full";

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSettings>
 #include <QString>
+#include <memory>
 
 namespace platform {
 
@@ -34,6 +36,13 @@ bool IsRegularOrMissing(const QString& Path);
 // without reading any settings file: constructing a QSettings for a name
 // reads its files at once, and a FIFO there would hold it for ever.
 QString UserSettingsPath(const QString& Organisation, const QString& Application);
+
+// The user's settings file for Organisation's Application (UserSettingsPath,
+// INI format), opened only when it is a regular file of at most 64 kB or
+// not there yet; null otherwise (a FIFO, a device, a damaged giant), so that
+// nothing waits on it and nothing is written over it. Every program's
+// settings are opened here.
+std::unique_ptr<QSettings> OpenUserSettings(const QString& Organisation, const QString& Application);
 
 // Writes Bytes as the whole file at Path, in place of any file there. False,
 // Reason in words (no full stop), when a write, the flush or the commit

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSettings>
 
+#include "platform/checked_file.h"
 #include "remote/remote_token.h"
 
 namespace {
@@ -21,9 +22,10 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 }  // namespace
 
 TRemoteSettings ReadRemoteSettings() {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
   TRemoteSettings result;
-  if (settings.status() != QSettings::NoError) return result;
+  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  if (!kept || kept->status() != QSettings::NoError) return result;
+  QSettings& settings = *kept;
   settings.beginGroup(kGroup);
   result.Serve = settings.value(kServe, false).toBool();
   result.Listen = settings.value(kListen).toString();
@@ -34,7 +36,13 @@ TRemoteSettings ReadRemoteSettings() {
 }
 
 bool WriteRemoteSettings(const TRemoteSettings& Settings, QString& Error) {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
+  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  if (!kept) {
+    Error = QObject::tr("The settings file %1 is not a regular file of settings, so nothing was kept.")
+                .arg(platform::UserSettingsPath(kOrganisation, kApplication));
+    return false;
+  }
+  QSettings& settings = *kept;
   const bool keepToken = Settings.KeepToken && IsRemoteToken(Settings.Token);
   const QString file = settings.fileName();
   if (keepToken) {
