@@ -3,12 +3,10 @@
 #include <QSettings>
 #include <QStringList>
 
-#include "platform/checked_file.h"
+#include "mixer/mixer_settings.h"
 
 namespace {
 
-constexpr const char* kOrganisation = "Velquor";
-constexpr const char* kApplication = "Velquor Mixer Demo";
 constexpr const char* kGroup = "midi";
 constexpr const char* kApi = "api";
 constexpr const char* kInput = "input";
@@ -55,7 +53,7 @@ bool Written(QSettings& Settings) {
 }  // namespace
 
 TMidiSetup ReadMidiSettings() {
-  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  const std::unique_ptr<QSettings> kept = OpenMixerSettings();
   if (!kept || kept->status() != QSettings::NoError) return {};
   QSettings& settings = *kept;
   settings.beginGroup(kGroup);
@@ -74,7 +72,7 @@ TMidiSetup ReadMidiSettings() {
 }
 
 bool WriteMidiSettings(const TMidiSetup& Setup) {
-  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  const std::unique_ptr<QSettings> kept = OpenMixerSettings();
   if (!kept) return false;
   QSettings& settings = *kept;
   settings.remove(kGroup);
@@ -94,7 +92,7 @@ bool WriteMidiSettings(const TMidiSetup& Setup) {
 }
 
 bool WriteLearnedMidiControls(const TLearnedControls& Learned) {
-  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  const std::unique_ptr<QSettings> kept = OpenMixerSettings();
   if (!kept) return false;
   QSettings& settings = *kept;
   settings.beginGroup(kGroup);

@@ -2,12 +2,10 @@
 
 #include <QSettings>
 
-#include "platform/checked_file.h"
+#include "mixer/mixer_settings.h"
 
 namespace {
 
-constexpr const char* kOrganisation = "Velquor";
-constexpr const char* kApplication = "Velquor Mixer Demo";
 constexpr const char* kGroup = "osc";
 constexpr const char* kEnabled = "enabled";
 constexpr const char* kPort = "port";
@@ -45,7 +43,7 @@ std::optional<std::vector<QHostAddress>> OscAllowedHosts(const TOscSetup& Setup,
 
 TOscSetup ReadOscSettings() {
   TOscSetup setup;
-  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  const std::unique_ptr<QSettings> kept = OpenMixerSettings();
   if (!kept || kept->status() != QSettings::NoError) return setup;
   QSettings& settings = *kept;
   settings.beginGroup(kGroup);
@@ -62,7 +60,7 @@ TOscSetup ReadOscSettings() {
 }
 
 bool WriteOscSettings(const TOscSetup& Setup) {
-  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  const std::unique_ptr<QSettings> kept = OpenMixerSettings();
   if (!kept) return false;
   QSettings& settings = *kept;
   settings.remove(kGroup);

@@ -3,13 +3,11 @@
 #include <QFile>
 #include <QSettings>
 
-#include "platform/checked_file.h"
+#include "mixer/mixer_settings.h"
 #include "remote/remote_token.h"
 
 namespace {
 
-constexpr const char* kOrganisation = "Velquor";
-constexpr const char* kApplication = "Velquor Mixer Demo";
 constexpr const char* kGroup = "remote";
 constexpr const char* kServe = "serve";
 constexpr const char* kListen = "listen";
@@ -23,7 +21,7 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 
 TRemoteSettings ReadRemoteSettings() {
   TRemoteSettings result;
-  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  const std::unique_ptr<QSettings> kept = OpenMixerSettings();
   if (!kept || kept->status() != QSettings::NoError) return result;
   QSettings& settings = *kept;
   settings.beginGroup(kGroup);
@@ -36,10 +34,10 @@ TRemoteSettings ReadRemoteSettings() {
 }
 
 bool WriteRemoteSettings(const TRemoteSettings& Settings, QString& Error) {
-  const std::unique_ptr<QSettings> kept = platform::OpenUserSettings(kOrganisation, kApplication);
+  const std::unique_ptr<QSettings> kept = OpenMixerSettings();
   if (!kept) {
     Error = QObject::tr("The settings file %1 is not a regular file of settings, so nothing was kept.")
-                .arg(platform::UserSettingsPath(kOrganisation, kApplication));
+                .arg(MixerSettingsPath());
     return false;
   }
   QSettings& settings = *kept;

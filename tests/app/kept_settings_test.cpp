@@ -18,7 +18,7 @@
 
 #include "midi/midi_settings.h"
 #include "osc/osc_setup.h"
-#include "platform/checked_file.h"
+#include "mixer/mixer_settings.h"
 #include "remote/remote_settings.h"
 
 namespace {
@@ -58,7 +58,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(FDir.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FDir.path());
-    FFile = platform::UserSettingsPath("Velquor", "Velquor Mixer Demo");
+    FFile = MixerSettingsPath();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(FFile).path()));
   }
   QTemporaryDir FDir;
