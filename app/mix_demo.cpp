@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/notice.h"
 #include "app/radio_group.h"
 #include "app/scene_dialog_start.h"
 #include "app/scene_file_io.h"
@@ -527,10 +528,7 @@ void TfrmMain::TellMidi(const QString& Message, bool Problem) {
   // One notice, not modal: the window's controls and the watch on the ports
   // go on while it is open, and what it tells next replaces what it told.
   if (!FMidiNotice) {
-    FMidiNotice = new QMessageBox(QMessageBox::NoIcon, kMixerProgramName, QString(), QMessageBox::Ok, this);
-    FMidiNotice->setObjectName("msgMidi");
-    FMidiNotice->setWindowModality(Qt::NonModal);
-    FMidiNotice->setAttribute(Qt::WA_DeleteOnClose);
+    FMidiNotice = NewNotice(*this, kMixerProgramName, QString(), "msgMidi", QMessageBox::NoIcon);
   }
   FMidiNotice->setIcon(Problem ? QMessageBox::Warning : QMessageBox::Information);
   FMidiNotice->setText(Message);

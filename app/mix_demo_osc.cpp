@@ -1,9 +1,9 @@
 #include "app/mix_demo_osc.h"
 
-#include <QMessageBox>
 #include <cstdio>
 
 #include "app/mix_demo.h"
+#include "app/notice.h"
 #ifdef VELQUOR_HAVE_OSC
 #include "osc/osc_surface.h"
 #endif
@@ -26,9 +26,5 @@ TMixDemoOsc::~TMixDemoOsc() = default;
 
 void TMixDemoOsc::TellWhyNot() {
   if (FError.isEmpty()) return;
-  auto* notice = new QMessageBox(QMessageBox::Warning, FWindow.windowTitle(), FError, QMessageBox::Ok, &FWindow);
-  notice->setObjectName("msgOsc");
-  notice->setWindowModality(Qt::NonModal);
-  notice->setAttribute(Qt::WA_DeleteOnClose);
-  notice->show();
+  NewNotice(FWindow, FWindow.windowTitle(), FError, "msgOsc")->show();
 }

@@ -1,10 +1,10 @@
 #include "app/mix_demo_remote.h"
 
 #include <QAction>
-#include <QMessageBox>
 #include <cstdio>
 
 #include "app/mix_demo.h"
+#include "app/notice.h"
 #ifdef VELQUOR_HAVE_REMOTE
 #include "remote/remote_dialog.h"
 #include "remote/remote_settings.h"
@@ -75,9 +75,5 @@ void TMixDemoRemote::ShowDialog() {
 
 void TMixDemoRemote::TellWhyNot() {
   if (FError.isEmpty()) return;
-  auto* notice = new QMessageBox(QMessageBox::Warning, FWindow.windowTitle(), FError, QMessageBox::Ok, &FWindow);
-  notice->setObjectName("msgRemote");
-  notice->setWindowModality(Qt::NonModal);
-  notice->setAttribute(Qt::WA_DeleteOnClose);
-  notice->show();
+  NewNotice(FWindow, FWindow.windowTitle(), FError, "msgRemote")->show();
 }

@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/fader_sweep.h"
 #include "bench/quantile.h"
 #include "bench/remote_page_client.h"
 #include "remote/remote_surface.h"
@@ -34,21 +35,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velquor::bench::Clock;
+using velquor::bench::Ms;
 using velquor::bench::Quantile;
+using velquor::bench::RunUntil;
 using namespace std::chrono_literals;
 
 constexpr int kSamples = 200;
 constexpr int kPages = 20;
 constexpr auto kIdleTime = 10s;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <typename Done>
-void RunUntil(Done done, Clock::duration Limit) {
-  const auto until = Clock::now() + Limit;
-  while (!done() && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
-}
 
 // The far end of the line: when each byte arrived.
 class LineWatch {

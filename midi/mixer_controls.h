@@ -25,7 +25,6 @@ constexpr int FaderIndex(TMixerControl Control) { return static_cast<int>(Contro
 constexpr TMixerControl FaderAt(int Index) { return static_cast<TMixerControl>(Index); }
 // The mixer's output that a fader moves, and back.
 constexpr TMixerOutput OutputOf(TMixerControl Fader) { return kMixerOutputs[static_cast<std::size_t>(FaderIndex(Fader))]; }
-constexpr TMixerControl FaderOf(TMixerOutput Output) { return FaderAt(static_cast<int>(Output)); }
 // The button that chooses monitor source 1 .. 5.
 constexpr TMixerControl MonitorButton(int Source) {
   return static_cast<TMixerControl>(static_cast<int>(TMixerControl::MonitorCh1) + Source - 1);

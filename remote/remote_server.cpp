@@ -50,7 +50,6 @@ struct TRemoteConnection {
 };
 
 struct TRemoteServerCore {
-  TRemoteServer* Owner = nullptr;
   mg_context* Context = nullptr;
   TRemoteEndpoint Endpoint;
   int Port = 0;
@@ -234,7 +233,6 @@ int LogMessage(const mg_connection*, const char*) { return 1; }  // nothing on t
 }  // namespace
 
 TRemoteServer::TRemoteServer(QObject* Parent) : QObject(Parent), FImpl(std::make_unique<TRemoteServerCore>()) {
-  FImpl->Owner = this;
   FImpl->Inbox = std::make_unique<TRemoteInbox>(
       kInboxCapacity, [this] { QMetaObject::invokeMethod(this, [this] { TakeEvents(); }, Qt::QueuedConnection); });
 }

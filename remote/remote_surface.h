@@ -29,7 +29,6 @@ public:
   // TRemoteServer::Start. A running server is stopped first.
   bool Start(const TRemoteEndpoint& Endpoint, const std::string& Token, QString& Error);
   void Stop();
-  bool IsRunning() const { return FServer.IsRunning(); }
   // The page's address with its token; empty when stopped.
   QString PageAddress() const { return FServer.PageAddress(); }
   int PageCount() const { return FServer.ClientCount(); }

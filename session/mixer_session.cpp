@@ -80,12 +80,7 @@ bool TMixerSession::Reconnect(int PortNumber, QString& Error) {
   TMixerStep round;
   round.State = FState;
   SendRound(round);
-  if (FState.Muted) {
-    FProcessor->SetMute(true);
-    TMixerStep mute;
-    mute.State = FState;
-    emit Sent(mute);
-  }
+  if (FState.Muted) SendMute(kSessionItself, true);
   return true;
 }
 
@@ -166,6 +161,10 @@ void TMixerSession::SendPending() {
 
 void TMixerSession::ChooseMonitorSource(TSurfaceId From, std::int32_t Source) {
   if (!IsMonitorSource(Source) || Source == FState.MonitorSource) return;
+  SendMonitorSource(From, Source);
+}
+
+void TMixerSession::SendMonitorSource(TSurfaceId From, std::int32_t Source) {
   TMixerStep step;
   step.State = FState;
   step.State.MonitorSource = Source;
@@ -197,19 +196,11 @@ void TMixerSession::ReloadProgram(TSurfaceId From) {
 void TMixerSession::ApplyState(TSurfaceId From, const TMixerState& Target) {
   for (TMixerOutput output : kMixerOutputs) {
     const int position = std::clamp(Target.Position(output), kSliderPositionMin, kSliderPositionMax);
-    if (FState.Position(output) == position) continue;
-    FCoalescer->Drop(output);
-    SendRound(FaderStep(From, output, position));
+    if (FState.Position(output) != position) MoveFader(From, output, position);
   }
   // "No source" is a state a scene may hold; anything else that is no source reads as it.
   const std::int32_t source = IsMonitorSource(Target.MonitorSource) ? Target.MonitorSource : kMonitorSourceNone;
-  if (source != FState.MonitorSource) {
-    TMixerStep step;
-    step.State = FState;
-    step.State.MonitorSource = source;
-    step.MonitorSourceFrom = From;
-    SendRound(step);
-  }
+  if (source != FState.MonitorSource) SendMonitorSource(From, source);
   SetMuted(From, Target.Muted);
 }
 

@@ -159,6 +159,8 @@ private:
   // track's range.
   TMixerStep FaderStep(TSurfaceId From, TMixerOutput Output, int Position) const;
   void SendMute(TSurfaceId From, bool Muted);
+  // One round with Source (kMonitorSourceNone included) as the monitor source.
+  void SendMonitorSource(TSurfaceId From, std::int32_t Source);
   void SendCodecsAndProgram();
   void SetLink(TLinkState Link);
   void PortLost(int PortNumber, unsigned long Reason);

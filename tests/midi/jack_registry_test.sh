@@ -10,16 +10,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 state=$(mktemp -d "${TMPDIR:-/tmp}/velquor-jack-registry.XXXXXX")
 name="velquor-registry-test-$$-$RANDOM"
 other="$name-next"
-trap '"$here/jack_server.sh" stop "$other" "$state/next" >/dev/null 2>&1 || true; rm -rf "$state"' EXIT
+trap '"$here/jack_server.sh" stop "$other" "$state/next" >/dev/null 2>&1 || true
+      "$here/jack_server.sh" stop "$name" "$state/killed" >/dev/null 2>&1 || true; rm -rf "$state"' EXIT
 
 slot_of() {  # prints the pid registered under server name $1, if any
-  python3 - "$1" <<'PY'
+  PYTHONPATH="$here" python3 - "$1" <<'PY'
 import struct, sys
-d = open("/dev/shm/jack-shm-registry", "rb").read()
-for slot in range(8):
-    offset = 24 + slot * 264
+import jack_registry_reclaim as registry
+d = open(registry.REGISTRY, "rb").read()
+for slot in range(registry.MAX_SERVERS):
+    offset = registry.HEADER + slot * registry.SERVER_ENTRY
     pid, = struct.unpack_from("i", d, offset)
-    if d[offset + 4:offset + 264].split(b"\0")[0].decode().endswith(":" + sys.argv[1] + ":") and pid:
+    name = d[offset + 4:offset + registry.SERVER_ENTRY].split(b"\0")[0].decode()
+    if name.endswith(":" + sys.argv[1] + ":") and pid:
         print(pid)
 PY
 }
@@ -35,5 +38,4 @@ while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
 [ -z "$(slot_of "$name")" ] || { echo "the killed server's slot is still taken"; exit 1; }
 grep -q "gone: .*:$name:" "$state/next/registry.log" || { echo "the freed slot was not reported"; cat "$state/next/registry.log"; exit 1; }
 "$here/jack_server.sh" stop "$other" "$state/next"
-rm -f /dev/shm/jack_"$name"_* /dev/shm/jack_sem.*_"$name"_* 2>/dev/null || true
 echo "a killed server's registry slot was freed before the next server started"
