@@ -3,10 +3,11 @@
 // as argv[1] (the virtual board's) or, without one, no port at all, so that
 // the mixer runs without a board. Once the window is shown it prints "ready"
 // and runs its event loop until a stop signal ends it; script/bench counts
-// its context switches meanwhile.
+// its context switches meanwhile (script/bench-wine those of the Windows
+// build under Wine).
+#include <QtGlobal>
 #include <cstdio>
 #include <memory>
-#include <stdlib.h>
 #include <string>
 
 #include "app/mix_demo_main.h"
@@ -14,7 +15,7 @@
 #include "tests/support/startup_answerer.h"
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Only the program's name goes on to the mixer's command line.
   velquor::test::ScopedPortTable Table({argc > 1 ? std::string(argv[1]) : std::string()});
   int MixerArgc = 1;
