@@ -84,8 +84,7 @@ QTableWidget* NewTable(const QStringList& Headings, const QString& Name, int Vis
   Table->verticalHeader()->setVisible(false);
   const int RowHeight = Table->fontMetrics().height() + RowPadding;
   Table->verticalHeader()->setDefaultSectionSize(RowHeight);
-  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  Table->horizontalHeader()->setStretchLastSection(true);
+  TTableRefresh::KeepColumnWidths(Table);
   // Room for a horizontal scroll bar too, which a narrow window shows.
   Table->setMinimumHeight(Table->horizontalHeader()->sizeHint().height() + VisibleRows * RowHeight +
                           2 * Table->frameWidth() + RowPadding + Table->horizontalScrollBar()->sizeHint().height());
@@ -565,8 +564,7 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
   std::vector<int> Usual;
   for (int Index = 0; Index < board_roles::CoefficientCount; ++Index) Usual.push_back(Index);
   const std::vector<int> Keys = RowKeys(Usual, State.Coefficients);
-  FCoefficients->setRowCount(static_cast<int>(Keys.size()));
-  TTableRefresh Rows(FCoefficients);
+  TTableRefresh Rows(FCoefficients, static_cast<int>(Keys.size()));
   for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
     const int Index = Keys[Row];
     const auto Found = State.Coefficients.find(Index);
@@ -582,8 +580,7 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
 
 void TBoardWindow::RefreshRegisters(QTableWidget* Table, const std::map<int, int>& Registers) {
   const std::vector<int> Keys = RowKeys(std::vector<int>(std::begin(KnownRegisters), std::end(KnownRegisters)), Registers);
-  Table->setRowCount(static_cast<int>(Keys.size()));
-  TTableRefresh Rows(Table);
+  TTableRefresh Rows(Table, static_cast<int>(Keys.size()));
   for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
     const int Register = Keys[Row];
     const auto Found = Registers.find(Register);
@@ -631,8 +628,7 @@ void TBoardWindow::RefreshErrors(const TBoardState& State) {
 
 void TBoardWindow::RefreshErrorKinds() {
   const std::vector<TErrorKind>& Kinds = FErrorKinds.Kinds();
-  FErrorKindTable->setRowCount(static_cast<int>(Kinds.size()));
-  TTableRefresh Rows(FErrorKindTable);
+  TTableRefresh Rows(FErrorKindTable, static_cast<int>(Kinds.size()));
   for (std::size_t Row = 0; Row < Kinds.size(); ++Row) {
     const TErrorKind& Kind = Kinds[Row];
     Rows.SetRow(static_cast<int>(Row),
