@@ -59,7 +59,10 @@ void TMixDemoRemote::ShowDialog() {
   const TRemoteSettings kept = ReadRemoteSettings();
   current.KeepToken = kept.KeepToken;
   current.Token = FToken;
-  TRemoteDialog dialog(current, FSurface->PageAddress(), &FWindow);
+  QString status;
+  if (const std::uint64_t dropped = FSurface->DroppedMessages())
+    status = QStringLiteral("%1 messages from web pages came faster than the mixer could take them in.").arg(dropped);
+  TRemoteDialog dialog(current, FSurface->PageAddress(), status, &FWindow);
   if (dialog.exec() != QDialog::Accepted) return;
   const TRemoteSettings chosen = dialog.Settings();
   if (!chosen.KeepToken && kept.KeepToken) FToken = NewRemoteToken();  // a kept token is let go of

@@ -32,6 +32,9 @@ public:
   // The page's address with its token; empty when stopped.
   QString PageAddress() const { return FServer.PageAddress(); }
   int PageCount() const { return FServer.ClientCount(); }
+  // Commands from pages that were not read: they came faster than the
+  // user-interface thread took them in (TRemoteServer::DroppedMessages).
+  std::uint64_t DroppedMessages() const { return FServer.DroppedMessages(); }
 
 private:
   void Join(int Client);
