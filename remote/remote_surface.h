@@ -42,6 +42,8 @@ private:
   void Leave(int Client);
   void TellState(const TMixerStep& Step);
   void TellAgain();
+  // The state message of Step, with the link and the scene as they are now.
+  TRemoteServer::TText StateText(const TMixerStep& Step) const;
 
   TMixerSession& FSession;
   TRemoteServer FServer;
