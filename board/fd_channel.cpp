@@ -22,21 +22,14 @@ TFdChannel::TFdChannel(int Fd, bool Paced, QObject* Parent)
       FFd(Fd),
       FReadNotifier(new QSocketNotifier(Fd, QSocketNotifier::Read, this)),
       FWriteNotifier(new QSocketNotifier(Fd, QSocketNotifier::Write, this)),
-      FResume(new QTimer(this)),
-      FGather(new QTimer(this)) {
+      FResume(new QTimer(this)) {
   if (Paced) FPacer.emplace();
   FWriteNotifier->setEnabled(false);
   FResume->setSingleShot(true);
-  FGather->setSingleShot(true);
   connect(FReadNotifier, &QSocketNotifier::activated, this, [this] { ReadAvailable(); });
   connect(FWriteNotifier, &QSocketNotifier::activated, this, [this] { WritePending(); });
   connect(FResume, &QTimer::timeout, this, [this] {
     FWaitingForPacer = false;
-    UpdateReading();
-    ReadAvailable();
-  });
-  connect(FGather, &QTimer::timeout, this, [this] {
-    FGathering = false;
     UpdateReading();
     ReadAvailable();
   });
@@ -59,9 +52,7 @@ void TFdChannel::HoldReading(bool Held) {
   UpdateReading();
 }
 
-void TFdChannel::UpdateReading() {
-  FReadNotifier->setEnabled(!FClosed && !FHeld && !FWaitingForPacer && !FGathering);
-}
+void TFdChannel::UpdateReading() { FReadNotifier->setEnabled(!FClosed && !FHeld && !FWaitingForPacer); }
 
 std::size_t TFdChannel::ReadLimit() {
   if (!FPacer) return ReadChunk;
@@ -77,7 +68,7 @@ std::size_t TFdChannel::ReadLimit() {
 }
 
 void TFdChannel::ReadAvailable() {
-  if (FClosed || FHeld || FWaitingForPacer || FGathering) return;
+  if (FClosed || FHeld || FWaitingForPacer) return;
   const std::size_t Limit = ReadLimit();
   if (Limit == 0) return;
   QByteArray Bytes(static_cast<qsizetype>(Limit), Qt::Uninitialized);
@@ -95,11 +86,6 @@ void TFdChannel::ReadAvailable() {
   }
   if (FPacer) FPacer->Spend(static_cast<std::size_t>(Got));
   Bytes.truncate(static_cast<qsizetype>(Got));
-  if (FGatherMs > 0) {
-    FGathering = true;
-    UpdateReading();
-    FGather->start(FGatherMs);
-  }
   emit Received(Bytes);
 }
 
@@ -130,7 +116,6 @@ void TFdChannel::Close(const QString& Reason) {
   FReadNotifier->setEnabled(false);
   FWriteNotifier->setEnabled(false);
   FResume->stop();
-  FGather->stop();
   FPending.clear();
   FSent = 0;
   emit Closed(Reason);

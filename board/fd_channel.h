@@ -3,9 +3,7 @@
 // no thread. Every byte read goes out through Received, in order; every byte
 // given to Send is written, in order, the part the descriptor does not take
 // at once kept until it is ready. Reading can be held (a slower line on the
-// other side of a relay), paced (TReadPacer) and gathered (after a read the
-// next one waits a moment, so that a steady stream is read in a few larger
-// pieces rather than woken for at every write). The end of the line (end of
+// other side of a relay) and paced (TReadPacer). The end of the line (end of
 // file, or a read or write failing for a reason other than "try again") is
 // told once through Closed, with the reason; the channel then stops. Used by
 // the pseudo-terminal host and by the tap device. Qt Core and POSIX.
@@ -38,11 +36,6 @@ public:
   bool HasPending() const { return FSent < FPending.size(); }
   // Held, the channel reads nothing until released; bytes wait in the kernel.
   void HoldReading(bool Held);
-  // From now on each read is followed by a pause of Ms before the next (0,
-  // the default: bytes are read as soon as they arrive). Bytes that come
-  // meanwhile wait in the kernel and are read whole when it ends; an idle
-  // line is read as soon as its next bytes arrive.
-  void SetGathering(int Ms) { FGatherMs = Ms; }
   bool IsClosed() const { return FClosed; }
 
 signals:
@@ -65,12 +58,9 @@ private:
   QSocketNotifier* FReadNotifier;
   QSocketNotifier* FWriteNotifier;
   QTimer* FResume;  // re-enables reading once the pacer allows it
-  QTimer* FGather;  // ends the pause after a read
-  int FGatherMs = 0;
   std::string FPending;
   std::size_t FSent = 0;  // bytes of FPending written already
   bool FHeld = false;
   bool FWaitingForPacer = false;
-  bool FGathering = false;
   bool FClosed = false;
 };

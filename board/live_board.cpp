@@ -25,11 +25,6 @@
 namespace {
 
 constexpr int LineStatusIntervalMs = 200;
-// The mixer's bytes are read at most this often while they keep coming: a
-// read, a decode and a wake-up for every few bytes would cost the board more
-// than all it shows, and the window shows them only five times a second.
-// The first bytes after a quiet spell are read at once.
-constexpr int ReadGatherMs = 40;
 // Qt's raster painter hands each tall fill to helper threads and waits for
 // them; for the few small areas the window repaints five times a second the
 // hand-off and the wake-ups cost more than the fill. One helper at most.
@@ -107,9 +102,6 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   // A reader of standard output that goes away ends the trace, not the board.
   std::signal(SIGPIPE, SIG_IGN);
   errno = 0;
-  // A tap relays to the board as it reads, and a paced line reads a byte at
-  // a time: both read as bytes come.
-  if (!Options.Tapping() && !Options.Pace) Host.Line().SetGathering(ReadGatherMs);
   std::printf("%s\n", Host.DevicePath().c_str());
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
     SayError(QString("cannot write the device %1 to standard output (%2); the window shows it")
