@@ -1,6 +1,7 @@
 #include "desktop/desktop_identity.h"
 
 #include "desktop/resource_icon_engine.h"
+#include "desktop/window_titles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 
 bool SetDesktopIdentity(const QString& AppId) {
   QGuiApplication::setDesktopFileName(AppId);
+  KeepWindowTitlesLegible();
   const QDir Images(QStringLiteral(":/icons/") + AppId);
   // Each image by its side, from its name "<side>.png"; read only when drawn.
   // The names are matched here, not by a name filter of QDir: a filter is a

@@ -12,5 +12,6 @@
 // ("org.velquor.MixerDemo") and its desktop file name to AppId; call once the
 // application object exists. Returns false when the program holds no images
 // for AppId: the desktop file name is set all the same and the windows keep
-// the system's default icon.
+// the system's default icon. The windows' titles reach the desktop legible in
+// any locale (window_titles.h).
 bool SetDesktopIdentity(const QString& AppId);

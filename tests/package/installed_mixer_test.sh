@@ -4,6 +4,9 @@
 # presses Escape, and the mixer's window follows without a board, as after
 # Cancel; a second start hands its scene to that window and ends, and so
 # does one without a file. Keys go in through the X server, as a user's would.
+# The mixers run in a session without a UTF-8 locale (LC_ALL=C), where a
+# window's older name (WM_NAME, which xdotool matches) still names the
+# Cyrillic scene; xdotool itself needs a UTF-8 locale to match it.
 # Usage: installed_mixer_test.sh
 source "$(dirname "$0")/package_test_lib.sh"
 bin="$ROOT$PREFIX/bin"
@@ -28,13 +31,15 @@ for _ in $(seq $((wait_s * 10))); do [ -s "$displayfile" ] && break; sleep 0.1; 
 [ -s "$displayfile" ] || fail "Xvfb did not start: $(cat "$PACKAGE_TEST_DIR/xvfb.log")"
 export DISPLAY=":$(cat "$displayfile")"
 
+xdo() { LC_ALL=C.UTF-8 xdotool "$@"; }
+
 # The first visible window titled exactly $1, waiting up to wait_s for one.
 # A search fails when a window goes away while it looks (the dialog closing):
 # then it looks again.
 find_window() {
   local id
   for _ in $(seq $((wait_s * 10))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    id=$(xdo search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
     if [ -n "$id" ]; then
       echo "$id"
       return 0
@@ -44,7 +49,7 @@ find_window() {
   return 1
 }
 
-env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY VELQUOR_SERIAL_PORTS="$PACKAGE_TEST_DIR/no-such-device" \
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY LC_ALL=C VELQUOR_SERIAL_PORTS="$PACKAGE_TEST_DIR/no-such-device" \
   "$bin/velquor_mix_demo" -platform xcb 2>"$log" &
 mixer=$!
 
@@ -60,13 +65,13 @@ class=$(xprop -id "$dialog" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "\([^"]*\)"
 entry_class=$(sed -n 's/^StartupWMClass=//p' "$ROOT$PREFIX/share/applications/org.velquor.MixerDemo.desktop")
 [ -n "$class" ] && [ "$class" = "$entry_class" ] || fail "the window's class '$class' is not its desktop entry's '$entry_class'"
 # There is no window manager: give the dialog the keyboard focus directly.
-xdotool windowfocus --sync "$dialog"
-xdotool key Escape
+xdo windowfocus --sync "$dialog"
+xdo key Escape
 
 window=$(find_window "Velquor Mixer Demo - no board") || true
 [ -n "$window" ] || fail "no mixer window after Escape; the mixer said: $(cat "$log")"
 kill -0 "$mixer" 2>/dev/null || fail "the mixer ended: $(cat "$log")"
-if xdotool search --onlyvisible --name "^Select COM Port\$" >/dev/null; then fail "the port dialog is still shown"; fi
+if xdo search --onlyvisible --name "^Select COM Port\$" >/dev/null; then fail "the port dialog is still shown"; fi
 
 # One mixer per session: a second start with a scene hands it to the running
 # window, which opens it (its title names it), and ends; one without a file
@@ -76,14 +81,14 @@ printf 'mute on\n' >"$scene"
 second_log="$PACKAGE_TEST_DIR/second.err"
 for arguments in "$scene" ""; do
   status=0
-  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY VELQUOR_SERIAL_PORTS="$PACKAGE_TEST_DIR/no-such-device" \
+  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY LC_ALL=C VELQUOR_SERIAL_PORTS="$PACKAGE_TEST_DIR/no-such-device" \
     timeout "$wait_s" "$bin/velquor_mix_demo" -platform xcb ${arguments:+"$arguments"} 2>"$second_log" || status=$?
   [ "$status" -eq 0 ] || fail "a second start${arguments:+ with $arguments} ended with $status: $(cat "$second_log")"
 done
 find_window "Velquor Mixer Demo - no board - сцена 1.vq" >/dev/null ||
-  fail "the running mixer did not open the scene handed over: $(xdotool search --name 'Velquor' getwindowname %@ 2>&1)"
-[ "$(xdotool search --onlyvisible --name '^Velquor Mixer Demo' | wc -l)" -eq 1 ] || fail "a second mixer window came up"
-if xdotool search --onlyvisible --name "^Select COM Port\$" >/dev/null; then fail "a second start asked for a port"; fi
+  fail "the running mixer did not open the scene handed over: $(xdo search --name 'Velquor' getwindowname %@ 2>&1)"
+[ "$(xdo search --onlyvisible --name '^Velquor Mixer Demo' | wc -l)" -eq 1 ] || fail "a second mixer window came up"
+if xdo search --onlyvisible --name "^Select COM Port\$" >/dev/null; then fail "a second start asked for a port"; fi
 kill -0 "$mixer" 2>/dev/null || fail "the first mixer ended: $(cat "$log")"
 grep -q "AddressSanitizer\|runtime error" "$log" && fail "the mixer reported: $(cat "$log")"
 echo "installed mixer: window icon ($icons), class $class; dialog cancelled, window shown; a second start handed its scene over"
