@@ -24,8 +24,10 @@ class TRemoteDialog : public QDialog {
 
 public:
   // Current: the set-up in use; PageAddress: the page's address with its
-  // token while it is served, else empty.
-  TRemoteDialog(const TRemoteSettings& Current, const QString& PageAddress, QWidget* Parent = nullptr);
+  // token while it is served, else empty; Status: a line on the pages now
+  // (messages dropped), or empty.
+  TRemoteDialog(const TRemoteSettings& Current, const QString& PageAddress, const QString& Status = {},
+                QWidget* Parent = nullptr);
 
   // What the user chose (valid after OK).
   TRemoteSettings Settings() const;
@@ -33,7 +35,7 @@ public:
   void accept() override;
 
 private:
-  QWidget* WebPageSection(const TRemoteSettings& Current, const QString& PageAddress);
+  QWidget* WebPageSection(const TRemoteSettings& Current, const QString& PageAddress, const QString& Status);
 
   TRemoteSettings FCurrent;
   QVBoxLayout* FSections = nullptr;  // one group box per remote surface
