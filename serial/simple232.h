@@ -129,7 +129,8 @@ private:
   void Readable();
   void ReadByteAndWaitAgain();
 
-  // The 20 ms look, where the port has no descriptor to watch; also the
+  // The 20 ms look, where the port has no descriptor and no wait for its
+  // next byte (or its line failed); also the
   // context of the queued loss.
   std::unique_ptr<QTimer> FTimer;
   std::unique_ptr<QSocketNotifier> FNotifier;
