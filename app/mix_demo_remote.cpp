@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/mix_demo.h"
+#include "app/mix_demo_osc.h"
 #include "app/notice.h"
 #ifdef VELQUOR_HAVE_REMOTE
 #include "remote/remote_dialog.h"
@@ -12,7 +13,8 @@
 #include "remote/remote_token.h"
 #endif
 
-TMixDemoRemote::TMixDemoRemote(TfrmMain& Window, const TMixDemoCommandLine& CommandLine) : FWindow(Window) {
+TMixDemoRemote::TMixDemoRemote(TfrmMain& Window, const TMixDemoCommandLine& CommandLine, TMixDemoOsc& Osc)
+    : FWindow(Window), FOsc(Osc) {
 #ifdef VELQUOR_HAVE_REMOTE
   const TRemoteSettings kept = ReadRemoteSettings();
   FToken = kept.KeepToken && !kept.Token.empty() ? kept.Token : NewRemoteToken();
@@ -60,7 +62,9 @@ void TMixDemoRemote::ShowDialog() {
   current.KeepToken = kept.KeepToken;
   current.Token = FToken;
   TRemoteDialog dialog(current, FSurface->PageAddress(), &FWindow);
+  FOsc.AddTo(dialog);
   if (dialog.exec() != QDialog::Accepted) return;
+  FOsc.TakeFromDialog();
   const TRemoteSettings chosen = dialog.Settings();
   if (!chosen.KeepToken && kept.KeepToken) FToken = NewRemoteToken();  // a kept token is let go of
   TRemoteSettings written = chosen;

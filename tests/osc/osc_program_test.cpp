@@ -51,5 +51,22 @@ TEST_F(OscProgramTest, APortTakenIsToldAndTheMixerGoesOn) {
   EXPECT_TRUE(errors.contains("Cannot listen for OSC on UDP port " + port)) << errors.toStdString();
 }
 
+TEST_F(OscProgramTest, ASetUpMadeInTheRemoteDialogIsInEffectAtOnceAndKept) {
+  ASSERT_TRUE(Start({}));
+  const std::uint16_t port = FreeUdpPort();
+  EXPECT_EQ(FMixer.Order("dialog actRemote oscCheck=on oscPortSpin=" + std::to_string(port)), "done");
+  ASSERT_TRUE(OscSend(port, {"/ch/2/fader", "f", "0.5"}));
+  EXPECT_TRUE(BoardHas(1, kAt500)) << "the dialog's OSC port does not move the mixer";
+  // A host that is not an address is refused there, and what is in effect stays.
+  EXPECT_EQ(FMixer.Order("dialog actRemote oscAllowEdit=studio-pc").rfind("stayed Allowed hosts: \"studio-pc\"", 0), 0u);
+  EXPECT_EQ(Stop(), 0);
+
+  // The next run, without --osc, listens as the dialog set it up.
+  ASSERT_TRUE(Start({}));
+  ASSERT_TRUE(OscSend(port, {"/ch/3/fader", "f", "0.5"}));
+  EXPECT_TRUE(BoardHas(2, kAt500)) << "the dialog's set-up was not kept";
+  EXPECT_EQ(Stop(), 0);
+}
+
 }  // namespace
 }  // namespace velquor::test
