@@ -23,7 +23,6 @@
 #include <QSlider>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "app/notice.h"
 #include "app/radio_group.h"
@@ -37,6 +36,7 @@
 #include "midi/midi_dialog.h"
 #include "midi/midi_settings.h"
 #include "mixer/coefficient_map.h"
+#include "mixer/fader_law.h"
 #include "mixer/gain_law.h"
 #include "platform/device_name.h"
 #include "serial/comselect.h"
@@ -107,14 +107,10 @@ QLabel* PlaceHeading(QWidget* parent, const char* name, const char* text, int le
 }
 
 // What a screen reader reads for a slider position: its gain in dB (the
-// label's value, +12 at the top to -60 at the bottom), and the position
-// nearest a gain that it sets.
+// label's value, +12 at the top to -60 at the bottom). The position that a
+// gain it sets goes to is the one every other surface takes for that gain
+// (PositionOfGainDb, fader_law.h).
 double GainDbOfPosition(int position) { return kGainDbSpan * LevelOfPosition(position) + kGainDbMin; }
-
-int PositionOfGainDb(double gainDb) {
-  const double position = (kGainDbMax - gainDb) / kGainDbSpan * kSliderPositionMax;
-  return static_cast<int>(std::lround(std::clamp<double>(position, kSliderPositionMin, kSliderPositionMax)));
-}
 
 // Position 0 at the top (the loudest), 1000 at the bottom; the arrow and
 // page keys move the thumb by 1 and 2. A screen reader reads the position as

@@ -29,6 +29,8 @@ struct TMixDemoCommandLine {
 #ifdef VELQUOR_HAVE_OSC
   // The OSC set-up of the command line, when --osc chose one.
   std::optional<TOscSetup> Osc;
+#endif
+#ifdef VELQUOR_HAVE_REMOTE
   // --remote or --remote-listen: serve the web page, on RemoteListen (as
   // given, checked; empty for loopback).
   bool Remote = false;

@@ -7,6 +7,7 @@
 #include "app/mix_demo_osc.h"
 #include "app/notice.h"
 #ifdef VELQUOR_HAVE_REMOTE
+#include "mixer/mixer_settings.h"
 #include "remote/remote_dialog.h"
 #include "remote/remote_settings.h"
 #include "remote/remote_surface.h"
@@ -20,6 +21,7 @@ TMixDemoRemote::TMixDemoRemote(TfrmMain& Window, const TMixDemoCommandLine& Comm
   FToken = kept.KeepToken && !kept.Token.empty() ? kept.Token : NewRemoteToken();
   FServe = CommandLine.Remote || kept.Serve;
   FListen = CommandLine.Remote ? CommandLine.RemoteListen : kept.Listen;
+  FListenFrom = CommandLine.Remote ? TListenFrom::CommandLine : TListenFrom::Settings;
   FSurface = std::make_unique<TRemoteSurface>(Window.Session());
   auto* action = new QAction("Remote...", &Window);
   action->setObjectName("actRemote");
@@ -42,7 +44,7 @@ void TMixDemoRemote::Serve() {
   TRemoteEndpoint endpoint;
   std::string error;
   if (!FListen.isEmpty() && !ParseRemoteListen(FListen.toStdString(), endpoint, error)) {
-    FError = QString("The web page is not served: --remote-listen %1: %2").arg(FListen, QString::fromStdString(error));
+    FError = QString("The web page is not served: %1: %2").arg(ListenNamed(), QString::fromStdString(error));
   } else if (QString why; !FSurface->Start(endpoint, FToken, why)) {
     FError = why;
   }
@@ -55,13 +57,29 @@ void TMixDemoRemote::Serve() {
 #endif
 }
 
+// The address with where it came from: "--remote-listen '0.0.0.0'".
+QString TMixDemoRemote::ListenNamed() const {
+#ifdef VELQUOR_HAVE_REMOTE
+  switch (FListenFrom) {
+    case TListenFrom::CommandLine: return QString("--remote-listen '%1'").arg(FListen);
+    case TListenFrom::Settings:
+      return QString("the address '%1' kept in %2 (Remote..., Ctrl+R, sets another)").arg(FListen, MixerSettingsPath());
+    case TListenFrom::Dialog: return QString("the address '%1' chosen in Remote...").arg(FListen);
+  }
+#endif
+  return {};
+}
+
 void TMixDemoRemote::ShowDialog() {
 #ifdef VELQUOR_HAVE_REMOTE
   TRemoteSettings current{FServe, FListen, false, {}};
   const TRemoteSettings kept = ReadRemoteSettings();
   current.KeepToken = kept.KeepToken;
   current.Token = FToken;
-  TRemoteDialog dialog(current, FSurface->PageAddress(), &FWindow);
+  QString status;
+  if (const std::uint64_t dropped = FSurface->DroppedMessages())
+    status = QStringLiteral("%1 messages from web pages came faster than the mixer could take them in.").arg(dropped);
+  TRemoteDialog dialog(current, FSurface->PageAddress(), status, &FWindow);
   FOsc.AddTo(dialog);
   if (dialog.exec() != QDialog::Accepted) return;
   FOsc.TakeFromDialog();
@@ -72,6 +90,7 @@ void TMixDemoRemote::ShowDialog() {
   if (QString error; !WriteRemoteSettings(written, error)) QMessageBox::warning(&FWindow, FWindow.windowTitle(), error);
   FServe = chosen.Serve;
   FListen = chosen.Listen;
+  FListenFrom = TListenFrom::Dialog;
   Serve();
   TellWhyNot();
 #endif

@@ -27,6 +27,7 @@ public:
 
 private:
   void Serve();
+  QString ListenNamed() const;
   void ShowDialog();
 
   TfrmMain& FWindow;
@@ -35,6 +36,8 @@ private:
   std::unique_ptr<TRemoteSurface> FSurface;
   std::string FToken;
   QString FListen;  // as given or kept; empty for loopback
+  // Where FListen came from, as the message of an address that will not do names it.
+  enum class TListenFrom { CommandLine, Settings, Dialog } FListenFrom = TListenFrom::Settings;
   bool FServe = false;
 #endif
   QString FError;

@@ -4,11 +4,15 @@
 // second) and decoded by the virtual board's model (bench/paced_board.h).
 // The fader box is an RtMidi client in a process of its own
 // (velquor_bench_midi_peer, beside this program), as a user's fader box or
-// another program is:
+// another program is, wired both ways as a real box is: the mixer's feedback
+// (motor positions, lights, the LCD) goes to the box's input port.
 //   - latency: a fader message sent by the box to the first byte on the line
 //     (median, 99th percentile and the quartiles over many single messages),
 //     beside its floor: the same message reaching a second listening process
-//     (an RtMidi input, no mixer behind it);
+//     (an RtMidi input, no mixer behind it); the pause before each message
+//     has a random part of up to one JACK period, so that the messages fall
+//     on every phase of the server's cycle, not on the one or two that a
+//     fixed pause would keep hitting;
 //   - sweeps (bench/fader_sweep.h): four faders at 200 messages a second
 //     each for 5 seconds; the longest time the window's thread did not run
 //     its timers (blocked), the lag of the board's final state behind the
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -50,6 +55,8 @@ using velquor::bench::TSweepSeries;
 using namespace std::chrono_literals;
 
 constexpr int kLatencySamples = 400;
+// The period of script/bench's server: 128 frames at 48 kHz.
+constexpr auto kJackPeriod = std::chrono::microseconds(2667);
 constexpr int kSweeps = 3;
 
 std::string Hex(const std::string& Bytes) {
@@ -98,14 +105,16 @@ int main(int argc, char** argv) {
   window->show();
   velquor::bench::TPeerProcess box({PeerPath(), "send"});
   const std::string boxPort = box.ReadLine(10s).substr(5);
+  const std::string motorsPort = box.ReadLine(10s).substr(7);
   velquor::bench::TPeerProcess listener({PeerPath(), "receive", boxPort});
-  if (boxPort.empty() || listener.ReadLine(10s) != "ready") {
+  if (boxPort.empty() || motorsPort.empty() || listener.ReadLine(10s) != "ready") {
     std::fprintf(stderr, "velquor_bench_midi: the fader box or its second listener did not start\n");
     return 1;
   }
   TMidiSetup setup;
   setup.Api = TMidiApi::Jack;
   setup.Input = boxPort;
+  setup.Output = motorsPort;
   QString error;
   if (!window->Midi().Connect(setup, error)) {
     std::fprintf(stderr, "velquor_bench_midi: %s\n", error.toStdString().c_str());
@@ -125,6 +134,8 @@ int main(int argc, char** argv) {
   // Latency: one message at a time, the line idle before each; the times at
   // which the box sent it and the second listener got it come after.
   std::vector<double> latencies, floors;
+  std::mt19937 random(kLatencySamples);
+  std::uniform_int_distribution<long long> phase(0, std::chrono::nanoseconds(kJackPeriod).count());
   for (int sample = 0; sample < kLatencySamples; ++sample) {
     board.Mark();
     const auto asked = Clock::now();
@@ -135,7 +146,8 @@ int main(int argc, char** argv) {
     const std::optional<long long> got = listener.Read("got", 1s);
     if (first && sent) latencies.push_back(Ms(*first - AtNs(*sent)));
     if (got && sent) floors.push_back(Ms(AtNs(*got) - AtNs(*sent)));
-    RunUntil([] { return false; }, 60ms);  // the round off the line
+    // The round off the line.
+    RunUntil([] { return false; }, 60ms + std::chrono::nanoseconds(phase(random)));
   }
 
   // The sweeps, from the box: four faders at 200 messages a second each.

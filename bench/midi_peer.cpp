@@ -2,10 +2,12 @@
 // on the JACK server of JACK_DEFAULT_SERVER, as a fader box and a second
 // listener are beside the mixer:
 //   velquor_bench_midi_peer send          an RtMidi fader box; prints
-//       "port NAME" (its output port), then for each line "HEX HEX HEX" on
-//       standard input sends that message and prints "sent NS", the steady
-//       clock just before the send (CLOCK_MONOTONIC, which every process
-//       shares); a line that begins with "-" is sent without the reply.
+//       "port NAME" (its output port) and "motors NAME" (its input port,
+//       for the mixer's feedback, as a real box's motors and lights take
+//       it; what arrives there is kept and never read), then for each line
+//       "HEX HEX HEX" on standard input sends that message and prints
+//       "sent NS", the steady clock just before the send (CLOCK_MONOTONIC,
+//       which every process shares); a line that begins with "-" is sent without the reply.
 //   velquor_bench_midi_peer receive NAME  an RtMidi input on the port whose
 //       name contains NAME; prints "ready", then "got NS" for each message.
 // Ends at the end of its standard input. Linux only.
@@ -36,7 +38,7 @@ void Got(double, std::vector<unsigned char>*, void*) {
 
 int Send() {
   velquor::test::FaderBox box;
-  std::printf("port %s\n", box.FadersPort().c_str());
+  std::printf("port %s\nmotors %s\n", box.FadersPort().c_str(), box.MotorsPort().c_str());
   std::fflush(stdout);
   std::string line;
   while (std::getline(std::cin, line)) {

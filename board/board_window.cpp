@@ -38,11 +38,13 @@
 #include "board/board_scene.h"
 #include "board/board_settings.h"
 #include "board/board_state_json.h"
+#include "board/cached_text_delegate.h"
 #include "board/codec_bits_view.h"
 #include "board/frame_log_view.h"
 #include "board/hex_view.h"
 #include "board/row_scroll.h"
 #include "board/table_rows.h"
+#include "board/value_label.h"
 #include "board/vcd_file.h"
 #include "platform/checked_file.h"
 #include "platform/device_name.h"
@@ -78,11 +80,11 @@ QTableWidget* NewTable(const QStringList& Headings, const QString& Name, int Vis
   // Tab moves on to the next control; the arrows walk the cells.
   Table->setTabKeyNavigation(false);
   Table->setWordWrap(false);
+  Table->setItemDelegate(new TCachedTextDelegate(Table));
   Table->verticalHeader()->setVisible(false);
   const int RowHeight = Table->fontMetrics().height() + RowPadding;
   Table->verticalHeader()->setDefaultSectionSize(RowHeight);
-  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  Table->horizontalHeader()->setStretchLastSection(true);
+  TTableRefresh::KeepColumnWidths(Table);
   // Room for a horizontal scroll bar too, which a narrow window shows.
   Table->setMinimumHeight(Table->horizontalHeader()->sizeHint().height() + VisibleRows * RowHeight +
                           2 * Table->frameWidth() + RowPadding + Table->horizontalScrollBar()->sizeHint().height());
@@ -161,7 +163,7 @@ void TBoardWindow::Build(const QString& DevicePath) {
   auto* Form = new QFormLayout(Summary);
   FForm = Form;
   auto* Device = AddSummaryRow(Form, FHistory ? "Device for the mixer" : "Capture", "device");
-  Device->setText(DevicePath);
+  Device->Show(DevicePath);
   Device->setTextInteractionFlags(Qt::TextSelectableByMouse);
   FAddress = AddSummaryRow(Form, "Device address", "address");
   FMute = AddSummaryRow(Form, "Mute", "mute");
@@ -407,11 +409,11 @@ QSize TBoardWindow::OpeningSize() const {
 
 void TBoardWindow::ShowHeldOpen(std::optional<bool> Held) {
   if (!Held) {
-    if (FHeldOpen) FHeldOpen->setText("cannot tell");
+    if (FHeldOpen) FHeldOpen->Show("cannot tell");
     return;
   }
   if (!FHeldOpen) FHeldOpen = AddSummaryRow(FForm, "Mixer", "heldOpen");
-  FHeldOpen->setText(*Held ? "has the device open" : "has not opened the device");
+  FHeldOpen->Show(*Held ? "has the device open" : "has not opened the device");
 }
 
 void TBoardWindow::SetPaused(bool Paused) {
@@ -482,7 +484,7 @@ void TBoardWindow::SampleRate() {
   FRate.Sample(Now, Frames, FBytes);
   if (FPaused) return;
   const QLocale Locale = QLocale::system();
-  FRates->setText(QString("%1 frames/s, %2 bytes/s, %3 % of %4 bytes/s")
+  FRates->Show(QString("%1 frames/s, %2 bytes/s, %3 % of %4 bytes/s")
                       .arg(Locale.toString(FRate.FramesPerSecond(), 'f', 0),
                            Locale.toString(FRate.BytesPerSecond(), 'f', 0),
                            Locale.toString(FRate.LineUsePercent(), 'f', 1),
@@ -496,8 +498,8 @@ void TBoardWindow::SampleRate() {
   }
 }
 
-QLabel* TBoardWindow::AddSummaryRow(QFormLayout* Form, const QString& Caption, const QString& Name) {
-  auto* Value = new QLabel(Form->parentWidget());
+TValueLabel* TBoardWindow::AddSummaryRow(QFormLayout* Form, const QString& Caption, const QString& Name) {
+  auto* Value = new TValueLabel(Form->parentWidget());
   Value->setObjectName(Name);
   Form->addRow(Caption + ":", Value);
   return Value;
@@ -505,12 +507,12 @@ QLabel* TBoardWindow::AddSummaryRow(QFormLayout* Form, const QString& Caption, c
 
 void TBoardWindow::ShowBoardLine(const QString& Status) {
   if (!FBoardLine) FBoardLine = AddSummaryRow(FForm, "Board's line", "boardLine");
-  FBoardLine->setText(Status);
+  FBoardLine->Show(Status);
 }
 
 void TBoardWindow::ShowDecoded(const QString& Status) {
   if (!FDecoded) FDecoded = AddSummaryRow(FForm, "Decoded", "decoded");
-  FDecoded->setText(Status);
+  FDecoded->Show(Status);
 }
 
 void TBoardWindow::ShowProblem(const QString& Problem) {
@@ -537,14 +539,14 @@ void TBoardWindow::Refresh() {
 }
 
 void TBoardWindow::RefreshSummary(const TBoardState& State) {
-  FAddress->setText(State.Address ? Text(HexByte(*State.Address)) : QString("none seen"));
-  FMute->setText(Text(board_report::MuteText(State.Muted)));
-  FMonitorRoute->setText(Text(board_roles::MonitorRouteText(State.Coefficients)));
-  FProgram->setText(Text(board_report::ProgramText(State.Program)));
+  FAddress->Show(State.Address ? Text(HexByte(*State.Address)) : QString("none seen"));
+  FMute->Show(Text(board_report::MuteText(State.Muted)));
+  FMonitorRoute->Show(Text(board_roles::MonitorRouteText(State.Coefficients)));
+  FProgram->Show(Text(board_report::ProgramText(State.Program)));
   QString Frames = QString("%1 command, %2 codec").arg(State.CommandFrames).arg(State.CodecFrames);
   if (State.IgnoredFrames > 0) Frames += QString(", %1 for another device (ignored)").arg(State.IgnoredFrames);
-  FFrames->setText(Frames);
-  FErrors->setText(QString::number(State.ErrorCount));
+  FFrames->Show(Frames);
+  FErrors->Show(QString::number(State.ErrorCount));
   // Any error at all shows in red; the style changes only when that does.
   if (FErrorsShownRed != (State.ErrorCount > 0)) {
     FErrorsShownRed = State.ErrorCount > 0;
@@ -552,7 +554,7 @@ void TBoardWindow::RefreshSummary(const TBoardState& State) {
   }
   // The count, and the latest warning kept: frames applied as the processor
   // applies them that the mixer would not send so.
-  FWarnings->setText(State.Warnings.empty() ? QString::number(State.WarningCount)
+  FWarnings->Show(State.Warnings.empty() ? QString::number(State.WarningCount)
                                             : QString("%1, latest kept: %2")
                                                   .arg(State.WarningCount)
                                                   .arg(Text(board_report::WarningLine(State.Warnings.back()))));
@@ -562,8 +564,7 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
   std::vector<int> Usual;
   for (int Index = 0; Index < board_roles::CoefficientCount; ++Index) Usual.push_back(Index);
   const std::vector<int> Keys = RowKeys(Usual, State.Coefficients);
-  FCoefficients->setRowCount(static_cast<int>(Keys.size()));
-  TTableRefresh Rows(FCoefficients);
+  TTableRefresh Rows(FCoefficients, static_cast<int>(Keys.size()));
   for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
     const int Index = Keys[Row];
     const auto Found = State.Coefficients.find(Index);
@@ -579,8 +580,7 @@ void TBoardWindow::RefreshCoefficients(const TBoardState& State) {
 
 void TBoardWindow::RefreshRegisters(QTableWidget* Table, const std::map<int, int>& Registers) {
   const std::vector<int> Keys = RowKeys(std::vector<int>(std::begin(KnownRegisters), std::end(KnownRegisters)), Registers);
-  Table->setRowCount(static_cast<int>(Keys.size()));
-  TTableRefresh Rows(Table);
+  TTableRefresh Rows(Table, static_cast<int>(Keys.size()));
   for (std::size_t Row = 0; Row < Keys.size(); ++Row) {
     const int Register = Keys[Row];
     const auto Found = Registers.find(Register);
@@ -628,8 +628,7 @@ void TBoardWindow::RefreshErrors(const TBoardState& State) {
 
 void TBoardWindow::RefreshErrorKinds() {
   const std::vector<TErrorKind>& Kinds = FErrorKinds.Kinds();
-  FErrorKindTable->setRowCount(static_cast<int>(Kinds.size()));
-  TTableRefresh Rows(FErrorKindTable);
+  TTableRefresh Rows(FErrorKindTable, static_cast<int>(Kinds.size()));
   for (std::size_t Row = 0; Row < Kinds.size(); ++Row) {
     const TErrorKind& Kind = Kinds[Row];
     Rows.SetRow(static_cast<int>(Row),

@@ -47,6 +47,7 @@ class QTableWidget;
 class QTimer;
 class TCodecBitsView;
 class TFrameLogView;
+class TValueLabel;
 class THexView;
 
 class TBoardWindow : public QWidget {
@@ -144,7 +145,7 @@ private:
   void Build(const QString& DevicePath);
   // The splitter named Name, its sizes as the user left them last time.
   QSplitter* NewSplitter(Qt::Orientation Orientation, const QString& Name, QWidget* Parent);
-  QLabel* AddSummaryRow(class QFormLayout* Form, const QString& Caption, const QString& Name);
+  TValueLabel* AddSummaryRow(class QFormLayout* Form, const QString& Caption, const QString& Name);
   void RefreshSummary(const TBoardState& State);
   void RefreshCoefficients(const TBoardState& State);
   void RefreshRegisters(QTableWidget* Table, const std::map<int, int>& Registers);
@@ -186,21 +187,21 @@ private:
   bool FPaused = false;
   QScrollArea* FScroll;
   QPushButton* FPause;
-  QLabel* FHeldOpen = nullptr;  // made on the first ShowHeldOpen
-  QLabel* FRates;
+  TValueLabel* FHeldOpen = nullptr;  // made on the first ShowHeldOpen
+  TValueLabel* FRates;
   QTableWidget* FErrorKindTable;
   class QFormLayout* FForm;
-  QLabel* FBoardLine = nullptr;  // made on the first ShowBoardLine
-  QLabel* FDecoded = nullptr;    // made on the first ShowDecoded
+  TValueLabel* FBoardLine = nullptr;  // made on the first ShowBoardLine
+  TValueLabel* FDecoded = nullptr;    // made on the first ShowDecoded
   QLabel* FProblem;
   QTimer* FRefreshTimer;
-  QLabel* FAddress;
-  QLabel* FMute;
-  QLabel* FMonitorRoute;
-  QLabel* FProgram;
-  QLabel* FFrames;
-  QLabel* FErrors;
-  QLabel* FWarnings;
+  TValueLabel* FAddress;
+  TValueLabel* FMute;
+  TValueLabel* FMonitorRoute;
+  TValueLabel* FProgram;
+  TValueLabel* FFrames;
+  TValueLabel* FErrors;
+  TValueLabel* FWarnings;
   QTableWidget* FCoefficients;
   QTableWidget* FCodecs[TCodecSampler::CodecCount];
   QListWidget* FErrorList;

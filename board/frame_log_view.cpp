@@ -10,7 +10,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "board/cached_text_delegate.h"
 #include "board/text_format.h"
+#include "board/value_label.h"
 
 namespace {
 
@@ -140,7 +142,7 @@ QVariant TFrameLogModel::data(const QModelIndex& Index, int Role) const {
 
 TFrameLogView::TFrameLogView(const TFrameLog& Log, const TStreamBytes& Bytes, QWidget* Parent)
     : QWidget(Parent), FLog(Log), FModel(Log, Bytes, this), FTable(new QTableView(this)),
-      FFollow(new QCheckBox("Follow", this)), FDropped(new QLabel(this)) {
+      FFollow(new QCheckBox("Follow", this)), FDropped(new TValueLabel(this)) {
   // The filters in two rows, so that the log leaves room beside it.
   auto* Filters = new QGridLayout;
   constexpr int FiltersPerRow = 4;
@@ -168,6 +170,7 @@ TFrameLogView::TFrameLogView(const TFrameLog& Log, const TStreamBytes& Bytes, QW
   FTable->setSelectionMode(QAbstractItemView::SingleSelection);
   FTable->setTabKeyNavigation(false);
   FTable->setWordWrap(false);
+  FTable->setItemDelegate(new TCachedTextDelegate(FTable));
   FTable->verticalHeader()->setVisible(false);
   FTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + 6);
@@ -203,7 +206,7 @@ bool TFrameLogView::Following() const { return FFollow->isChecked(); }
 void TFrameLogView::Refresh() {
   FModel.Update();
   const QLocale Locale = QLocale::system();
-  FDropped->setText(QString("%1 entries kept (the newest %2); %3 older ones not kept")
+  FDropped->Show(QString("%1 entries kept (the newest %2); %3 older ones not kept")
                         .arg(Locale.toString(static_cast<qulonglong>(FLog.Entries().size())),
                              Locale.toString(static_cast<qulonglong>(FLog.Capacity())),
                              Locale.toString(static_cast<qulonglong>(FLog.Dropped()))));

@@ -17,6 +17,7 @@
 class QCheckBox;
 class QLabel;
 class QTableView;
+class TValueLabel;
 
 // The log's entries that pass the filters, as rows.
 class TFrameLogModel : public QAbstractTableModel {
@@ -74,5 +75,5 @@ private:
   TFrameLogModel FModel;
   QTableView* FTable;
   QCheckBox* FFollow;
-  QLabel* FDropped;
+  TValueLabel* FDropped;
 };

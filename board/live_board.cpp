@@ -1,6 +1,7 @@
 #include "board/live_board.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
@@ -24,6 +25,10 @@
 namespace {
 
 constexpr int LineStatusIntervalMs = 200;
+// Qt's raster painter hands each tall fill to helper threads and waits for
+// them; for the few small areas the window repaints five times a second the
+// hand-off and the wake-ups cost more than the fill. One helper at most.
+constexpr int PaintHelperThreads = 1;
 
 void SayError(const QString& Message) {
   std::fprintf(stderr, "velquor_board: %s\n", Message.toLocal8Bit().constData());
@@ -82,6 +87,7 @@ int RunLiveBoard(int argc, char** argv, const TBoardOptions& Options) {
   if (!FromMixer.Open(Options.RecordPath, Options.Force) || !FromBoard.Open(Options.RecordReplyPath, Options.Force))
     return BoardExitUsage;
   QApplication App(argc, argv);
+  QThreadPool::globalInstance()->setMaxThreadCount(PaintHelperThreads);
   // The window icon and the tie to the installed desktop entry.
   Q_INIT_RESOURCE(velquor_board_ui_icons);
   SetDesktopIdentity(QStringLiteral("org.velquor.VirtualBoard"));

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace {
 
@@ -12,18 +13,21 @@ constexpr const char* MarkedRowProperty = "lastChangedRow";
 
 }  // namespace
 
-TTableRefresh::TTableRefresh(QTableWidget* Table) : FTable(Table) {}
+TTableRefresh::TTableRefresh(QTableWidget* Table, int RowCount) : FTable(Table) {
+  if (Table->rowCount() == RowCount) return;
+  Table->setRowCount(RowCount);
+  FChanged = true;
+}
 
 TTableRefresh::~TTableRefresh() {
   if (FMarked >= 0) Mark(FMarked);
-  // One measurement of every cell, made when the table is next laid out.
-  if (FHeld) FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  if (FChanged) FitColumns(FTable);
 }
 
-void TTableRefresh::Hold() {
-  if (FHeld) return;
-  FHeld = true;
-  FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+void TTableRefresh::KeepColumnWidths(QTableWidget* Table) {
+  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  Table->horizontalHeader()->setStretchLastSection(true);
+  FitColumns(Table);
 }
 
 bool TTableRefresh::SetRow(int Row, const QStringList& Cells) {
@@ -31,12 +35,12 @@ bool TTableRefresh::SetRow(int Row, const QStringList& Cells) {
   for (int Column = 0; Column < Cells.size(); ++Column) {
     QTableWidgetItem* Item = FTable->item(Row, Column);
     if (!Item) {
-      Hold();
+      FChanged = true;
       Item = new QTableWidgetItem;
       FTable->setItem(Row, Column, Item);
     }
     if (Item->text() != Cells[Column]) {
-      Hold();
+      FChanged = true;
       Changed = Changed || !Item->text().isEmpty();
       Item->setText(Cells[Column]);
     }
@@ -47,7 +51,7 @@ bool TTableRefresh::SetRow(int Row, const QStringList& Cells) {
 void TTableRefresh::Mark(int Row) {
   const QVariant Old = FTable->property(MarkedRowProperty);
   if (Old.isValid() && Old.toInt() == Row) return;
-  Hold();
+  FChanged = true;
   const auto SetBold = [this](int Marked, bool Bold) {
     for (int Column = 0; Column < FTable->columnCount(); ++Column) {
       if (QTableWidgetItem* Item = FTable->item(Marked, Column)) {
@@ -61,4 +65,15 @@ void TTableRefresh::Mark(int Row) {
   if (Old.isValid() && Old.toInt() < FTable->rowCount()) SetBold(Old.toInt(), false);
   SetBold(Row, true);
   FTable->setProperty(MarkedRowProperty, Row);
+}
+
+void TTableRefresh::FitColumns(QTableWidget* Table) {
+  QHeaderView* Header = Table->horizontalHeader();
+  // The measure Qt takes for a column sized to its contents (public on the view).
+  const QAbstractItemView* View = Table;
+  for (int Column = 0; Column + 1 < Table->columnCount(); ++Column) {
+    const int Width = std::clamp(std::max(View->sizeHintForColumn(Column), Header->sectionSizeHint(Column)),
+                                 Header->minimumSectionSize(), Header->maximumSectionSize());
+    if (Header->sectionSize(Column) != Width) Header->resizeSection(Column, Width);
+  }
 }

@@ -1,12 +1,14 @@
-// One refresh of a read-only QTableWidget of the board's window: fills its
-// rows' cells and marks the row that changed last (bold, with the tool tip
-// "changed last"). The board's tables size their columns to their contents,
-// and Qt measures every cell of such a table again at each change of any
-// cell's text or font, which at the line's rate was most of the board's time;
-// so while a refresh changes cells the columns keep their widths, and they
-// are sized to their contents once when the refresh ends, and the row to
-// mark is marked then, once. A refresh that changes nothing measures nothing.
-// Qt Widgets.
+// One refresh of a read-only QTableWidget of the board's window: sets its
+// number of rows, fills their cells and marks the row that changed last
+// (bold, with the tool tip "changed last"). The board's tables are as wide
+// as their contents in every column but the last, which takes the room that
+// is left. Qt would measure every cell again at each change of any cell's
+// text or font, and repaint the header at each measurement, which at the
+// line's rate was most of the board's time; so the columns are sized here
+// instead, once when a refresh that changed something ends, with the same
+// measure Qt takes (the widest of the cells shown and the heading), and only
+// a column whose width changes is resized. A refresh that changes nothing
+// measures nothing. Qt Widgets.
 #pragma once
 
 #include <QStringList>
@@ -15,11 +17,16 @@ class QTableWidget;
 
 class TTableRefresh {
 public:
-  explicit TTableRefresh(QTableWidget* Table);
-  // Sizes the columns to their contents, when any cell changed.
+  // Table is given RowCount rows (rows past it go, new ones are empty).
+  TTableRefresh(QTableWidget* Table, int RowCount);
+  // Marks the row and sizes the columns to their contents, when anything changed.
   ~TTableRefresh();
   TTableRefresh(const TTableRefresh&) = delete;
   TTableRefresh& operator=(const TTableRefresh&) = delete;
+
+  // Table's columns are sized by its refreshes from now on, and to its
+  // headings now (once, when the table is made with its headings).
+  static void KeepColumnWidths(QTableWidget* Table);
 
   // Fills Row's cells; true when a cell that had a text got another one
   // (a first fill is no change).
@@ -29,11 +36,11 @@ public:
   void MarkRow(int Row) { FMarked = Row; }
 
 private:
-  // Before the first change: the columns keep their widths from here on.
-  void Hold();
   void Mark(int Row);
+  // Each column of Table but the last as wide as its contents.
+  static void FitColumns(QTableWidget* Table);
 
   QTableWidget* FTable;
-  bool FHeld = false;
+  bool FChanged = false;
   int FMarked = -1;
 };

@@ -13,11 +13,9 @@ constexpr std::size_t ExportChunk = std::size_t{1} << 20;
 }  // namespace
 
 QString TVcdFile::Failure(int Code) const {
-  QString Reason = platform::DescribeWriteFailure(Code);
-  if (Reason.isEmpty()) Reason = FFile.errorString();
   return QString("cannot write the waveform %1: %2")
       .arg(QString::fromStdString(platform::LegibleDevicePath(QDir::toNativeSeparators(FFile.fileName()).toStdString())),
-           Reason);
+           platform::DescribeWriteFailure(Code, FFile));
 }
 
 bool TVcdFile::Open(const QString& Path, const TVcdWriter::TTimeOf& TimeOf, std::uint64_t FirstOffset,

@@ -19,6 +19,13 @@
 #     the package (or, when building for Windows, the WINDOWS text) and the
 #     option that turns the feature off.
 #
+# A feature's library that our scripts build for Windows has its Debian
+# source version noted beside its build, for the third-party notices:
+#
+#   velquor_noted_version(<variable> <name> <prefix>)
+#     Sets <variable> to the first line of <prefix>/share/doc/<name>/VERSION
+#     when that file is there; leaves <variable> as it is otherwise.
+#
 # velquor_version.h (VELQUOR_VERSION, and VELQUOR_BUILT_WITHOUT: "" or the
 # line "built without MIDI (-DVELQUOR_MIDI=OFF)\n" that follows the version
 # line) is written at the end of the top-level directory, once every feature
@@ -47,6 +54,14 @@ installs every package the programs need)")
   endif()
   message(FATAL_ERROR "${name} needs ${need_WHAT}, which was not found: ${remedy}. Or build without ${name}: "
                       "-DVELQUOR_${name}=OFF.")
+endfunction()
+
+function(velquor_noted_version variable name prefix)
+  set(version_file "${prefix}/share/doc/${name}/VERSION")
+  if(EXISTS "${version_file}")
+    file(STRINGS "${version_file}" version LIMIT_COUNT 1)
+    set(${variable} "${version}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # Writes velquor_version.h; called at the end of the top-level directory.

@@ -16,10 +16,7 @@ if(VELQUOR_MIDI)
       set_target_properties(PkgConfig::RTMIDI PROPERTIES IMPORTED_LOCATION "${RTMIDI_LIBRARY}"
         INTERFACE_INCLUDE_DIRECTORIES "${RTMIDI_INCLUDE_DIR}" INTERFACE_COMPILE_DEFINITIONS "__WINDOWS_MM__"
         INTERFACE_LINK_LIBRARIES winmm)
-      set(version_file "${RTMIDI_INCLUDE_DIR}/../../share/doc/rtmidi/VERSION")
-      if(EXISTS "${version_file}")
-        file(STRINGS "${version_file}" VELQUOR_RTMIDI_VERSION LIMIT_COUNT 1)
-      endif()
+      velquor_noted_version(VELQUOR_RTMIDI_VERSION rtmidi "${RTMIDI_INCLUDE_DIR}/../..")
     endif()
   else()
     find_package(PkgConfig REQUIRED)

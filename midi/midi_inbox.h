@@ -1,35 +1,17 @@
-// Hands MIDI messages from the MIDI API's thread to the user-interface
-// thread. The API thread posts each message into a bounded box and wakes the
-// receiver once when the box turns non-empty (the receiver queues itself an
-// event); the user-interface thread takes everything waiting at once. A
-// burst beyond the box's capacity is not stored but counted, so that no
-// message is lost without the count showing it. Plain C++ with a mutex.
+// MIDI messages on their way from the MIDI API's thread to the user-interface
+// thread, in the box that every library thread uses (platform/thread_inbox.h):
+// bounded, a burst beyond it counted. What is posted is each message's bytes,
+// without the long system exclusive messages that nothing here reads.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <vector>
 
-class TMidiInbox {
-public:
-  // Wake runs on the posting thread, without the box's lock held.
-  TMidiInbox(std::size_t Capacity, std::function<void()> Wake);
+#include "platform/thread_inbox.h"
 
-  // Any thread. System exclusive messages longer than a Mackie Control
-  // surface's handshake needs are not kept and not counted.
-  void Post(const unsigned char* Data, std::size_t Size);
-  // The waiting messages, oldest first; the box is empty afterwards.
-  std::vector<std::string> TakeAll();
-  // Messages that found the box full, since the start.
-  std::uint64_t Dropped() const;
+using TMidiInbox = platform::TThreadInbox<std::string>;
 
-private:
-  const std::size_t FCapacity;
-  std::function<void()> FWake;
-  mutable std::mutex FLock;
-  std::vector<std::string> FMessages;
-  std::uint64_t FDropped = 0;
-};
+// Any thread. Posts the message Data, Size to Inbox; an empty message, or a
+// system exclusive one longer than a Mackie Control surface's handshake
+// needs, is not kept and not counted.
+void PostMidiMessage(TMidiInbox& Inbox, const unsigned char* Data, std::size_t Size);

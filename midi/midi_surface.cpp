@@ -146,7 +146,7 @@ bool TMidiSurface::OpenInput(TInput& Input, QString* Error) {
   const bool ok = Input.Port->Open(
       FSetup.Api, Input.Fragment,
       [inbox](const unsigned char* Data, std::size_t Size) {
-        if (auto box = inbox.lock()) box->Post(Data, Size);
+        if (auto box = inbox.lock()) PostMidiMessage(*box, Data, Size);
       },
       error);
   // The watch tries again every second and needs no words.

@@ -108,7 +108,7 @@ std::unique_ptr<QSettings> OpenUserSettings(const QString& Organisation, const Q
   return std::make_unique<QSettings>(File, QSettings::IniFormat);
 }
 
-QString DescribeWriteFailure(int Code) {
+QString DescribeWriteFailure(int Code, const QFileDevice& File) {
   switch (Code) {
     case ENOSPC: return "the disk is full";
 #ifdef EDQUOT
@@ -116,15 +116,16 @@ QString DescribeWriteFailure(int Code) {
 #endif
     case EFBIG: return "the file would be larger than the system allows";
     case EROFS: return "the disk is read-only";
-    default: return {};
+    default: return File.errorString();
   }
 }
 
 bool WriteWholeFile(const QString& Path, const QByteArray& Bytes, QString& Reason) {
   QSaveFile File(Path);
+  // A failed commit has already let the new file go; cancelWriting then
+  // does nothing.
   const auto Fail = [&](int Code) {
-    Reason = DescribeWriteFailure(Code);
-    if (Reason.isEmpty()) Reason = File.errorString();
+    Reason = DescribeWriteFailure(Code, File);
     File.cancelWriting();
     return false;
   };
@@ -142,11 +143,7 @@ bool WriteWholeFile(const QString& Path, const QByteArray& Bytes, QString& Reaso
   errno = 0;
   if (!SyncToDisk(File)) return Fail(errno);
   errno = 0;
-  if (!File.commit()) {
-    Reason = DescribeWriteFailure(errno);
-    if (Reason.isEmpty()) Reason = File.errorString();
-    return false;
-  }
+  if (!File.commit()) return Fail(errno);
   return true;
 }
 

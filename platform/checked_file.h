@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QSettings>
 #include <QString>
 #include <memory>
@@ -49,8 +50,9 @@ std::unique_ptr<QSettings> OpenUserSettings(const QString& Organisation, const Q
 // failed: the file at Path is then as it was, and no other file was left.
 bool WriteWholeFile(const QString& Path, const QByteArray& Bytes, QString& Reason);
 
-// The words for a failed write of the system's error Code (errno): "the disk
-// is full" for ENOSPC, and so on; empty for codes without words of ours.
-QString DescribeWriteFailure(int Code);
+// The words for a failed write to File of the system's error Code (errno):
+// "the disk is full" for ENOSPC, and so on; File's own reason
+// (errorString) for codes without words of ours.
+QString DescribeWriteFailure(int Code, const QFileDevice& File);
 
 }  // namespace platform

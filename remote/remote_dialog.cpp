@@ -20,13 +20,14 @@ namespace {
 constexpr int kQrScale = 4;
 }
 
-TRemoteDialog::TRemoteDialog(const TRemoteSettings& Current, const QString& PageAddress, QWidget* Parent)
+TRemoteDialog::TRemoteDialog(const TRemoteSettings& Current, const QString& PageAddress, const QString& Status,
+                             QWidget* Parent)
     : QDialog(Parent), FCurrent(Current) {
   setWindowTitle(tr("Remote"));
   setObjectName("remoteDialog");
   auto* layout = new QVBoxLayout(this);
   FSections = new QVBoxLayout;
-  FSections->addWidget(WebPageSection(Current, PageAddress));
+  FSections->addWidget(WebPageSection(Current, PageAddress, Status));
   layout->addLayout(FSections);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &TRemoteDialog::accept);
@@ -34,7 +35,8 @@ TRemoteDialog::TRemoteDialog(const TRemoteSettings& Current, const QString& Page
   layout->addWidget(buttons);
 }
 
-QWidget* TRemoteDialog::WebPageSection(const TRemoteSettings& Current, const QString& PageAddress) {
+QWidget* TRemoteDialog::WebPageSection(const TRemoteSettings& Current, const QString& PageAddress,
+                                       const QString& Status) {
   auto* box = new QGroupBox(tr("Web page for phones and tablets"), this);
   auto* layout = new QVBoxLayout(box);
   FServe = new QCheckBox(tr("&Serve the mixer's web page"), box);
@@ -92,6 +94,12 @@ QWidget* TRemoteDialog::WebPageSection(const TRemoteSettings& Current, const QSt
     }
   } else {
     layout->addWidget(new QLabel(tr("The page is not served now."), box));
+  }
+  if (!Status.isEmpty()) {
+    auto* status = new QLabel(Status, box);
+    status->setObjectName("pageStatus");
+    status->setWordWrap(true);
+    layout->addWidget(status);
   }
   return box;
 }

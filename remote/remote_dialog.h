@@ -27,8 +27,10 @@ class TRemoteDialog : public QDialog {
 
 public:
   // Current: the set-up in use; PageAddress: the page's address with its
-  // token while it is served, else empty.
-  TRemoteDialog(const TRemoteSettings& Current, const QString& PageAddress, QWidget* Parent = nullptr);
+  // token while it is served, else empty; Status: a line on the pages now
+  // (messages dropped), or empty.
+  TRemoteDialog(const TRemoteSettings& Current, const QString& PageAddress, const QString& Status = {},
+                QWidget* Parent = nullptr);
 
   // What the user chose (valid after OK).
   TRemoteSettings Settings() const;
@@ -40,7 +42,7 @@ public:
   void accept() override;
 
 private:
-  QWidget* WebPageSection(const TRemoteSettings& Current, const QString& PageAddress);
+  QWidget* WebPageSection(const TRemoteSettings& Current, const QString& PageAddress, const QString& Status);
 
   TRemoteSettings FCurrent;
   QVBoxLayout* FSections = nullptr;  // one group box per remote surface

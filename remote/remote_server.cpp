@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "remote/remote_gate.h"
-#include "remote/remote_inbox.h"
+#include "platform/thread_inbox.h"
 #include "remote/remote_rate.h"
 
 namespace {
@@ -37,6 +37,14 @@ std::once_flag GLibraryStarted;
 
 }  // namespace
 
+// What the server's threads see of a page, for the user-interface thread.
+struct TRemoteEvent {
+  enum class TKind { Joined, Message, Left };
+  TKind Kind = TKind::Message;
+  int Client = 0;
+  std::string Text;  // Message
+};
+
 // One page's connection, from its handshake to its close.
 struct TRemoteConnection {
   int Id = 0;
@@ -55,7 +63,7 @@ struct TRemoteServerCore {
   int Port = 0;
   std::string Token;
   TRemotePage Page;
-  std::unique_ptr<TRemoteInbox> Inbox;
+  std::unique_ptr<platform::TThreadInbox<TRemoteEvent>> Inbox;
 
   mutable std::mutex Lock;  // Connections
   std::map<int, std::shared_ptr<TRemoteConnection>> Connections;
@@ -178,7 +186,7 @@ void SocketReady(mg_connection* Connection, void*) {
     std::lock_guard lock(impl.Lock);
     impl.Connections[page->Id] = page;
   }
-  impl.Inbox->Post({TRemoteEvent::TKind::Joined, page->Id, {}});
+  impl.Inbox->PostAlways({TRemoteEvent::TKind::Joined, page->Id, {}});
 }
 
 // Closes Page from civetweb's thread: a close frame with Code now (civetweb
@@ -225,7 +233,7 @@ void SocketClosed(const mg_connection* Connection, void*) {
   // The outbox's thread ends here, before civetweb frees the connection; a
   // Send that found the page just before it left only finds it stopped.
   kept->Outbox->Stop();
-  impl.Inbox->Post({TRemoteEvent::TKind::Left, id, {}});
+  impl.Inbox->PostAlways({TRemoteEvent::TKind::Left, id, {}});
 }
 
 int LogMessage(const mg_connection*, const char*) { return 1; }  // nothing on the terminal
@@ -233,7 +241,7 @@ int LogMessage(const mg_connection*, const char*) { return 1; }  // nothing on t
 }  // namespace
 
 TRemoteServer::TRemoteServer(QObject* Parent) : QObject(Parent), FImpl(std::make_unique<TRemoteServerCore>()) {
-  FImpl->Inbox = std::make_unique<TRemoteInbox>(
+  FImpl->Inbox = std::make_unique<platform::TThreadInbox<TRemoteEvent>>(
       kInboxCapacity, [this] { QMetaObject::invokeMethod(this, [this] { TakeEvents(); }, Qt::QueuedConnection); });
 }
 
@@ -319,6 +327,8 @@ int TRemoteServer::ClientCount() const {
   std::lock_guard lock(FImpl->Lock);
   return static_cast<int>(FImpl->Connections.size());
 }
+
+std::uint64_t TRemoteServer::DroppedMessages() const { return FImpl->Inbox->Dropped(); }
 
 void TRemoteServer::TakeEvents() {
   for (TRemoteEvent& event : FImpl->Inbox->TakeAll()) {

@@ -4,7 +4,7 @@
 // or upgraded, every frame is checked there (text only, at most
 // kRemoteMessageLimit bytes, at most kRemoteMessagesPerSecond a client, else
 // the connection is closed with 1003, 1009 or 1008), and what passes is
-// handed to this object's thread (queued, remote_inbox.h) as Joined,
+// handed to this object's thread (queued, platform/thread_inbox.h) as Joined,
 // Received and Left. What the mixer tells the pages goes into each page's
 // own outbox (remote_outbox.h): nothing here blocks the caller's thread.
 //
@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -64,6 +65,10 @@ public:
   // Closes one page's connection after what is queued for it, with Code.
   void Close(int Client, int Code);
   int ClientCount() const;
+  // Messages from pages that came faster than this object's thread took
+  // them in (beyond the waiting room of 4096), since the server was made:
+  // they were not read.
+  std::uint64_t DroppedMessages() const;
 
 signals:
   // A page's WebSocket is open; Client is its number for Send and Close.

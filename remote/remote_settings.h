@@ -3,9 +3,10 @@
 // mixer serves its page, where (empty: this computer only), and, only when
 // the user asks for it, the token, so that a phone's bookmark keeps working.
 // While a token is kept the settings file is made readable and writable by
-// its owner alone. Reading is forgiving: a damaged entry is left out (a bad
-// address means loopback, a bad token a fresh one), never an error. Needs a
-// QCoreApplication for the settings' location.
+// its owner alone. Reading is forgiving: a bad token is left out (a fresh one
+// is made), never an error. The address is kept as typed: one that cannot be
+// listened on is refused with its reason when the mixer serves, and the page
+// is not served. Needs a QCoreApplication for the settings' location.
 #pragma once
 
 #include <QString>

@@ -39,9 +39,9 @@ void TRemoteSurface::Join(int Client) {
   const TSurfaceId surface = FSession.AddSurface();
   FSurfaces[Client] = surface;
   FServer.Send(Client, Shared(RemoteHelloMessage(surface)));
-  TRemoteView view{FLastStep, FSession.Link(), FSession.SceneName(), FSession.SceneModified()};
-  view.Step.State = FSession.State();
-  FServer.Send(Client, Shared(RemoteStateMessage(view)));
+  TMixerStep now = FLastStep;
+  now.State = FSession.State();
+  FServer.Send(Client, StateText(now));
 }
 
 void TRemoteSurface::Take(int Client, const std::string& Text) {
@@ -74,12 +74,15 @@ void TRemoteSurface::Leave(int Client) { FSurfaces.erase(Client); }
 void TRemoteSurface::TellState(const TMixerStep& Step) {
   FLastStep = Step;
   if (FSurfaces.empty()) return;
-  FServer.Broadcast(Shared(RemoteStateMessage({Step, FSession.Link(), FSession.SceneName(), FSession.SceneModified()})));
+  FServer.Broadcast(StateText(Step));
 }
 
 void TRemoteSurface::TellAgain() {
   FLastStep.State = FSession.State();
   if (FSurfaces.empty()) return;
-  FServer.Broadcast(
-      Shared(RemoteStateMessage({FLastStep, FSession.Link(), FSession.SceneName(), FSession.SceneModified()})));
+  FServer.Broadcast(StateText(FLastStep));
+}
+
+TRemoteServer::TText TRemoteSurface::StateText(const TMixerStep& Step) const {
+  return Shared(RemoteStateMessage({Step, FSession.Link(), FSession.SceneName(), FSession.SceneModified()}));
 }

@@ -32,6 +32,9 @@ public:
   // The page's address with its token; empty when stopped.
   QString PageAddress() const { return FServer.PageAddress(); }
   int PageCount() const { return FServer.ClientCount(); }
+  // Commands from pages that were not read: they came faster than the
+  // user-interface thread took them in (TRemoteServer::DroppedMessages).
+  std::uint64_t DroppedMessages() const { return FServer.DroppedMessages(); }
 
 private:
   void Join(int Client);
@@ -39,6 +42,8 @@ private:
   void Leave(int Client);
   void TellState(const TMixerStep& Step);
   void TellAgain();
+  // The state message of Step, with the link and the scene as they are now.
+  TRemoteServer::TText StateText(const TMixerStep& Step) const;
 
   TMixerSession& FSession;
   TRemoteServer FServer;

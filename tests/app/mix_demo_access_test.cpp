@@ -13,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "mixer/fader_law.h"
 #include "mixer/gain_law.h"
 #include "tests/app/mixer_window.h"
 
@@ -101,7 +102,10 @@ TEST_F(MixerWindowTest, EachSliderIsNamedAndReadsItsGainInDb) {
   }
 }
 
-// A gain set through the value interface goes to the nearest position.
+// A gain set through the value interface goes to the nearest position; a
+// gain halfway between two goes to the louder one, as from every other
+// surface (7.5 dB lies halfway between positions 62 and 63, -10.5 dB
+// between 312 and 313).
 struct AccessibleSetCase {
   double gainDb;
   int position;
@@ -113,7 +117,8 @@ TEST_F(MixerWindowTest, ASliderSetThroughItsAccessibleValueGoesToTheNearestPosit
   Wire();
   const AccessibleSetCase cases[] = {
       {-60.0, 1000, "-60.0 dB"}, {-24.0, 500, "-24.0 dB"}, {12.0, 0, "12.0 dB"},    {-6.06, 251, "-6.1 dB"},
-      {-80.0, 1000, "-60.0 dB"}, {15.0, 0, "12.0 dB"},     {-6.0, 250, "-6.0 dB"},
+      {-80.0, 1000, "-60.0 dB"}, {15.0, 0, "12.0 dB"},     {-6.0, 250, "-6.0 dB"},    {7.5, 62, "7.5 dB"},
+      {-10.5, 312, "-10.5 dB"},
   };
   QAccessibleInterface* access = QAccessible::queryAccessibleInterface(Control<QSlider>("tbSum"));
   ASSERT_NE(access->valueInterface(), nullptr);
@@ -121,7 +126,12 @@ TEST_F(MixerWindowTest, ASliderSetThroughItsAccessibleValueGoesToTheNearestPosit
   for (const AccessibleSetCase& c : cases) {
     access->valueInterface()->setCurrentValue(c.gainDb);
     EXPECT_EQ(Control<QSlider>("tbSum")->value(), c.position) << c.gainDb;
+    EXPECT_EQ(PositionOfGainDb(c.gainDb), c.position) << c.gainDb << " as the other surfaces take it";
     EXPECT_EQ(Label("lbSum"), ExpectedLabel(c.label)) << c.gainDb;
+    EXPECT_EQ(access->text(QAccessible::Value).toStdString(), ExpectedLabel(c.label)) << c.gainDb;
+    EXPECT_DOUBLE_EQ(access->valueInterface()->currentValue().toDouble(),
+                     kGainDbSpan * LevelOfPosition(c.position) + kGainDbMin)
+        << c.gainDb;
     // One round for a new position, none for the same one.
     EXPECT_EQ(Wire().size(), c.position == previous ? 0 : kRoundBytes) << c.gainDb;
     previous = c.position;

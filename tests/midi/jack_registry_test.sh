@@ -3,8 +3,10 @@
 # taken; the tests' server script frees it before it starts a server, so
 # killed servers never add up to the eight that keep every new one out.
 # Kills one server of its own (a unique name) and checks that its slot is
-# taken afterwards, freed by the script's next start, and that the freed
-# server's name is the one reported.
+# taken afterwards and free once the script has started the next one. The
+# slot may be freed by another test's start on the same machine just before
+# ours (any start frees every dead server's slot), so who reported it is not
+# checked: without the script nothing frees it at all.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 state=$(mktemp -d "${TMPDIR:-/tmp}/velquor-jack-registry.XXXXXX")
@@ -36,6 +38,5 @@ while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
 
 "$here/jack_server.sh" start "$other" "$state/next"
 [ -z "$(slot_of "$name")" ] || { echo "the killed server's slot is still taken"; exit 1; }
-grep -q "gone: .*:$name:" "$state/next/registry.log" || { echo "the freed slot was not reported"; cat "$state/next/registry.log"; exit 1; }
 "$here/jack_server.sh" stop "$other" "$state/next"
 echo "a killed server's registry slot was freed before the next server started"

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <thread>
 
 #include "midi/fader_touch.h"
 #include "midi/learned_control.h"
@@ -334,40 +333,18 @@ TEST(ShownState, OnlyWhatDiffersFromWhatTheDeviceLastShowedIsSent) {
   for (const TCase& c : cases) EXPECT_EQ(c.Show(shown), c.Send) << c.What;
 }
 
-TEST(Inbox, BurstBeyondCapacityIsCountedAndTheRestDelivered) {
-  int wakes = 0;
-  TMidiInbox inbox(3, [&] { ++wakes; });
+TEST(Inbox, OnlyTheMessagesThatTheMixerReadsAreKept) {
+  TMidiInbox inbox(3, nullptr);
   const unsigned char message[] = {0xE0, 1, 2};
-  for (int i = 0; i < 5; ++i) inbox.Post(message, sizeof message);
-  EXPECT_EQ(wakes, 1);
-  EXPECT_EQ(inbox.Dropped(), 2u);
-  EXPECT_EQ(inbox.TakeAll().size(), 3u);
-  inbox.Post(message, sizeof message);
-  EXPECT_EQ(wakes, 2);
+  PostMidiMessage(inbox, message, sizeof message);
+  PostMidiMessage(inbox, message, 0);
   // A surface's handshake is kept; a sysex dump is not.
   const std::string query = Sysex({0x14, 0x01}).insert(6, std::string(11, 'q'));
-  inbox.Post(reinterpret_cast<const unsigned char*>(query.data()), query.size());
+  PostMidiMessage(inbox, reinterpret_cast<const unsigned char*>(query.data()), query.size());
   const std::string dump = Sysex({0x14, 0x7E}).insert(6, std::string(200, 'd'));
-  inbox.Post(reinterpret_cast<const unsigned char*>(dump.data()), dump.size());
+  PostMidiMessage(inbox, reinterpret_cast<const unsigned char*>(dump.data()), dump.size());
   EXPECT_EQ(inbox.TakeAll(), (std::vector<std::string>{std::string(message, message + 3), query}));
-  EXPECT_EQ(inbox.Dropped(), 2u);
-}
-
-TEST(Inbox, MessagesFromAnotherThreadArriveInOrder) {
-  TMidiInbox inbox(100000, nullptr);
-  std::thread poster([&] {
-    for (int i = 0; i < 2000; ++i) {
-      const unsigned char message[] = {0xE0, static_cast<unsigned char>(i & 0x7F), static_cast<unsigned char>(i >> 7)};
-      inbox.Post(message, sizeof message);
-    }
-  });
-  std::vector<std::string> all;
-  while (all.size() < 2000) {
-    for (std::string& m : inbox.TakeAll()) all.push_back(std::move(m));
-    std::this_thread::yield();
-  }
-  poster.join();
-  for (int i = 0; i < 2000; ++i) ASSERT_EQ(Msg({0xE0, (unsigned char)all[i][1], (unsigned char)all[i][2]}).Value, i);
+  EXPECT_EQ(inbox.Dropped(), 0u) << "what is not read is not counted as dropped either";
 }
 
 }  // namespace

@@ -102,4 +102,13 @@ TEST(RemoteDialog, ShowsTheAddressWithACopyButtonAndItsQrCode) {
   EXPECT_EQ(TRemoteDialog(TRemoteSettings{}, {}).findChild<QLineEdit*>("addressEdit"), nullptr);
 }
 
+TEST(RemoteDialog, SaysHowManyMessagesWereDroppedOnlyWhenSomeWere) {
+  const QString status = "12 messages from web pages came faster than the mixer could take them in.";
+  const TRemoteDialog dropped(TRemoteSettings{}, {}, status);
+  const auto* label = dropped.findChild<QLabel*>("pageStatus");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), status);
+  EXPECT_EQ(TRemoteDialog(TRemoteSettings{}, {}).findChild<QLabel*>("pageStatus"), nullptr);
+}
+
 }  // namespace

@@ -26,6 +26,14 @@ using TClock = std::chrono::steady_clock;
 constexpr std::uint64_t kRoundFrames = 24;  // twelve coefficients, a value and an index frame each
 constexpr std::int32_t kAt166 = 16870186;
 
+// The state that the start-up leaves: every fader at the start-up position,
+// no monitor source, not muted.
+TMixerState StartedState() {
+  TMixerState started;
+  started.Positions.fill(kStartupPosition);
+  return started;
+}
+
 // What the board holds after a round of State.
 std::map<int, std::int32_t> BoardCoefficients(const TMixerState& State) {
   std::map<int, std::int32_t> c;
@@ -98,8 +106,7 @@ TEST_F(MixerSessionTest, StartupSetsUpTheBoardAndToldSevenRoundsFromItself) {
   EXPECT_EQ(board.CommandFrames, 1 + 7 * kRoundFrames) << "the program and seven rounds";
   ASSERT_TRUE(board.Program.has_value());
   EXPECT_FALSE(board.Muted.has_value()) << "no mute frame at start-up";
-  TMixerState started;
-  started.Positions.fill(kStartupPosition);
+  const TMixerState started = StartedState();
   EXPECT_EQ(board.Coefficients, BoardCoefficients(started));
   EXPECT_EQ(board.Coefficients.at(0), kAt166);
   EXPECT_EQ(FSession.State(), started);
@@ -122,48 +129,53 @@ TEST_F(MixerSessionTest, EachActionSendsItsBytesAndIsToldOnce) {
   struct TCase {
     const char* What;
     std::function<void(TMixerSession&)> Act;
+    std::function<void(TMixerState&)> Expect;  // what the action makes of the state before it
     std::uint64_t Frames;
     bool Told;  // one Sent, from kHand
   };
-  const TCase cases[] = {
-      {"a fader", [](TMixerSession& s) { s.MoveFader(kHand, TMixerOutput::Ch2, 500); }, kRoundFrames, true},
-      {"the same position again: a round all the same",
-       [](TMixerSession& s) { s.MoveFader(kHand, TMixerOutput::Ch2, 500); }, kRoundFrames, true},
-      {"beyond the bottom: at the bottom", [](TMixerSession& s) { s.MoveFader(kHand, TMixerOutput::Sum, 5000); },
-       kRoundFrames, true},
-      {"above the top: at the top", [](TMixerSession& s) { s.MoveFader(kHand, TMixerOutput::Mon, -3); },
-       kRoundFrames, true},
-      {"a monitor source", [](TMixerSession& s) { s.ChooseMonitorSource(kHand, kMonitorSourceCh3); }, kRoundFrames,
-       true},
-      {"the source already chosen", [](TMixerSession& s) { s.ChooseMonitorSource(kHand, kMonitorSourceCh3); }, 0,
-       false},
-      {"no source at all", [](TMixerSession& s) { s.ChooseMonitorSource(kHand, 6); }, 0, false},
-      {"the mix", [](TMixerSession& s) { s.ChooseMonitorSource(kHand, kMonitorSourceMix); }, kRoundFrames, true},
-      {"mute on", [](TMixerSession& s) { s.SetMuted(kHand, true); }, 1, true},
-      {"mute on again", [](TMixerSession& s) { s.SetMuted(kHand, true); }, 0, false},
-      {"mute toggled", [](TMixerSession& s) { s.ToggleMute(kHand); }, 1, true},
-      {"the program again", [](TMixerSession& s) { s.ReloadProgram(kHand); }, 1, false},
+  const auto fader = [](TMixerOutput Output, int Position) {
+    return [Output, Position](TMixerState& s) { s.Position(Output) = Position; };
   };
-  TMixerState expected = FSession.State();
+  const auto source = [](std::int32_t Source) { return [Source](TMixerState& s) { s.MonitorSource = Source; }; };
+  const auto muted = [](bool Muted) { return [Muted](TMixerState& s) { s.Muted = Muted; }; };
+  const auto unchanged = [](TMixerState&) {};
+  const TCase cases[] = {
+      {"a fader", [](TMixerSession& s) { s.MoveFader(kHand, TMixerOutput::Ch2, 500); }, fader(TMixerOutput::Ch2, 500),
+       kRoundFrames, true},
+      {"the same position again: a round all the same",
+       [](TMixerSession& s) { s.MoveFader(kHand, TMixerOutput::Ch2, 500); }, unchanged, kRoundFrames, true},
+      {"beyond the bottom: at the bottom", [](TMixerSession& s) { s.MoveFader(kHand, TMixerOutput::Sum, 5000); },
+       fader(TMixerOutput::Sum, kSliderPositionMax), kRoundFrames, true},
+      {"above the top: at the top", [](TMixerSession& s) { s.MoveFader(kHand, TMixerOutput::Mon, -3); },
+       fader(TMixerOutput::Mon, kSliderPositionMin), kRoundFrames, true},
+      {"a monitor source", [](TMixerSession& s) { s.ChooseMonitorSource(kHand, kMonitorSourceCh3); },
+       source(kMonitorSourceCh3), kRoundFrames, true},
+      {"the source already chosen", [](TMixerSession& s) { s.ChooseMonitorSource(kHand, kMonitorSourceCh3); },
+       unchanged, 0, false},
+      {"no source at all", [](TMixerSession& s) { s.ChooseMonitorSource(kHand, 6); }, unchanged, 0, false},
+      {"the mix", [](TMixerSession& s) { s.ChooseMonitorSource(kHand, kMonitorSourceMix); },
+       source(kMonitorSourceMix), kRoundFrames, true},
+      {"mute on", [](TMixerSession& s) { s.SetMuted(kHand, true); }, muted(true), 1, true},
+      {"mute on again", [](TMixerSession& s) { s.SetMuted(kHand, true); }, unchanged, 0, false},
+      {"mute toggled", [](TMixerSession& s) { s.ToggleMute(kHand); }, muted(false), 1, true},
+      {"the program again", [](TMixerSession& s) { s.ReloadProgram(kHand); }, unchanged, 1, false},
+  };
+  TMixerState expected = StartedState();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     c.Act(FSession);
+    c.Expect(expected);
     const TBoardState& board = Board();
     EXPECT_EQ(board.ErrorCount, 0u);
     EXPECT_EQ(board.CommandFrames, c.Frames);
-    EXPECT_EQ(board.Coefficients, BoardCoefficients(FSession.State())) << "the board holds the session's state";
+    EXPECT_EQ(board.Coefficients, BoardCoefficients(expected)) << "the board holds the state the action leaves";
+    EXPECT_EQ(FSession.State(), expected);
     const std::vector<TMixerStep> sent = TakeSent();
     ASSERT_EQ(sent.size(), c.Told ? 1u : 0u);
     if (c.Told) {
-      EXPECT_EQ(sent[0].State, FSession.State());
+      EXPECT_EQ(sent[0].State, expected);
     }
   }
-  expected.Position(TMixerOutput::Ch2) = 500;
-  expected.Position(TMixerOutput::Sum) = kSliderPositionMax;
-  expected.Position(TMixerOutput::Mon) = kSliderPositionMin;
-  expected.MonitorSource = kMonitorSourceMix;
-  expected.Muted = false;
-  EXPECT_EQ(FSession.State(), expected);
   EXPECT_EQ(FModel.State().Muted, false);
   EXPECT_EQ(FReloads, std::vector<TSurfaceId>{kHand});
 }
@@ -187,7 +199,7 @@ TEST_F(MixerSessionTest, EachStepNamesWhoAskedForEachPart) {
 TEST_F(MixerSessionTest, SceneSendsARoundPerMovedFaderThenTheSourceThenTheMute) {
   Started();
   constexpr TSurfaceId kScene = 5;
-  TMixerState target = FSession.State();
+  TMixerState target = StartedState();
   target.Position(TMixerOutput::Ch1) = 0;
   target.Position(TMixerOutput::Sum) = 700;
   target.MonitorSource = kMonitorSourceCh2;
@@ -329,11 +341,15 @@ TEST_F(MixerSessionTest, ALostBoardIsToldAndAnotherPortTakesTheStateAsItStands) 
   EXPECT_EQ(board.CodecFrames, 2u);
   EXPECT_EQ(board.CommandFrames, 1 + kRoundFrames + 1) << "the program, one round, the mute";
   EXPECT_TRUE(board.Program.has_value());
-  EXPECT_EQ(board.Coefficients, BoardCoefficients(FSession.State()));
+  TMixerState expected = StartedState();
+  expected.Muted = true;
+  expected.Position(TMixerOutput::Ch3) = 260;
+  EXPECT_EQ(board.Coefficients, BoardCoefficients(expected));
   EXPECT_EQ(board.Muted, true);
+  EXPECT_EQ(FSession.State(), expected);
   const std::vector<TMixerStep> sent = TakeSent();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].State, FSession.State());
+  EXPECT_EQ(sent[0].State, expected);
 }
 
 TEST_F(MixerSessionTest, TheSceneInUseIsToldWhenTheStateLeavesItAndComesBack) {
