@@ -1,9 +1,27 @@
 #include "desktop/resource_icon_engine.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 
 TResourceIconEngine::TResourceIconEngine(QMap<int, QString> Images) : FImages(std::move(Images)) {}
+
+namespace {
+
+// The PNG image in Bytes, read by Qt's own PNG reader. Left to guess the
+// format, a reader first loads every image format plugin installed (GIF,
+// JPEG, ICO, ...) to ask whether it reads PNG: a few hundred kB of libraries
+// mapped for good, for a format that Qt reads itself.
+QPixmap DecodePng(QByteArray Bytes) {
+  QBuffer buffer(&Bytes);
+  QImageReader reader(&buffer, "png");
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
+}  // namespace
 
 int TResourceIconEngine::SideFor(const QSize& Size) const {
   if (FImages.isEmpty()) return 0;
@@ -16,8 +34,11 @@ QPixmap TResourceIconEngine::pixmap(const QSize& Size, QIcon::Mode, QIcon::State
   const int side = SideFor(Size);
   if (side == 0 || Size.isEmpty()) return {};
   auto read = FRead.find(side);
-  if (read == FRead.end()) read = FRead.insert(side, QPixmap(FImages.value(side)));
-  const QPixmap& image = read.value();
+  if (read == FRead.end()) {
+    QFile file(FImages.value(side));
+    read = FRead.insert(side, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+  }
+  const QPixmap image = DecodePng(read.value());
   if (image.isNull() || (image.width() <= Size.width() && image.height() <= Size.height())) return image;
   return image.scaled(Size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }

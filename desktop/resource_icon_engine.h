@@ -1,10 +1,14 @@
-// An icon made of square images of known sizes that are read only when one is
-// drawn. QIcon::addFile reads every image at once, and each read probes (and
-// loads) every image format plugin installed: at a program's start-up that
-// was over a megabyte of memory, and CPU time, for a window icon that the
-// desktop may ask for later at one or two sizes, or never.
+// An icon made of square PNG images of known sizes that are read only when one
+// is drawn. QIcon::addFile reads every image at once, and each read probes
+// (and loads) every image format plugin installed: at a program's start-up
+// that was over a megabyte of memory, and CPU time, for a window icon that
+// the desktop may ask for later at one or two sizes, or never. An image read
+// is kept as its file's bytes and decoded each time it is asked for: the X
+// server is given every size once per window, and the decoded images (400 kB
+// for all ten) would otherwise stay in memory for nothing.
 #pragma once
 
+#include <QByteArray>
 #include <QIconEngine>
 #include <QMap>
 #include <QPixmap>
@@ -31,5 +35,5 @@ private:
   int SideFor(const QSize& Size) const;
 
   QMap<int, QString> FImages;
-  QMap<int, QPixmap> FRead;  // the images read so far
+  QMap<int, QByteArray> FRead;  // the files read so far, as read
 };
