@@ -40,7 +40,7 @@ int MixDemoMain(int& Argc, char** Argv, const TMixDemoHooks& Hooks) {
   const TMidiSetup& Setup = Midi ? *Midi : Kept;
   if (Setup.Active()) frmMain.StartMidi(Setup);
   TMixDemoOsc Osc(frmMain, CommandLine);
-  TMixDemoRemote Remote(frmMain, CommandLine);
+  TMixDemoRemote Remote(frmMain, CommandLine, Osc);
   if (Hooks.AfterStartup) Hooks.AfterStartup(frmMain);
   // Stopped during the start-up: no second listing of the ports.
   if (platform::StopSignal() != 0) return platform::StoppedExitStatus();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/mix_demo.h"
+#include "app/mix_demo_osc.h"
 #include "app/notice.h"
 #ifdef VELQUOR_HAVE_REMOTE
 #include "mixer/mixer_settings.h"
@@ -13,7 +14,8 @@
 #include "remote/remote_token.h"
 #endif
 
-TMixDemoRemote::TMixDemoRemote(TfrmMain& Window, const TMixDemoCommandLine& CommandLine) : FWindow(Window) {
+TMixDemoRemote::TMixDemoRemote(TfrmMain& Window, const TMixDemoCommandLine& CommandLine, TMixDemoOsc& Osc)
+    : FWindow(Window), FOsc(Osc) {
 #ifdef VELQUOR_HAVE_REMOTE
   const TRemoteSettings kept = ReadRemoteSettings();
   FToken = kept.KeepToken && !kept.Token.empty() ? kept.Token : NewRemoteToken();
@@ -78,7 +80,9 @@ void TMixDemoRemote::ShowDialog() {
   if (const std::uint64_t dropped = FSurface->DroppedMessages())
     status = QStringLiteral("%1 messages from web pages came faster than the mixer could take them in.").arg(dropped);
   TRemoteDialog dialog(current, FSurface->PageAddress(), status, &FWindow);
+  FOsc.AddTo(dialog);
   if (dialog.exec() != QDialog::Accepted) return;
+  FOsc.TakeFromDialog();
   const TRemoteSettings chosen = dialog.Settings();
   if (!chosen.KeepToken && kept.KeepToken) FToken = NewRemoteToken();  // a kept token is let go of
   TRemoteSettings written = chosen;

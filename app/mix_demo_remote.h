@@ -5,8 +5,8 @@
 // whole address with the token goes to standard output as one line
 // ("Remote page: http://127.0.0.1:8470/#token=..."). A page that cannot be
 // served is told over the window once it shows (and on standard error), and
-// the mixer goes on without it. Without the page in the build there is
-// nothing to start.
+// the mixer goes on without it. The dialog also holds OSC's section (Osc).
+// Without the page in the build there is nothing to start.
 #pragma once
 
 #include <QString>
@@ -15,11 +15,12 @@
 #include "app/mix_demo_options.h"
 
 class TfrmMain;
+class TMixDemoOsc;
 class TRemoteSurface;
 
 class TMixDemoRemote {
 public:
-  TMixDemoRemote(TfrmMain& Window, const TMixDemoCommandLine& CommandLine);
+  TMixDemoRemote(TfrmMain& Window, const TMixDemoCommandLine& CommandLine, TMixDemoOsc& Osc);
   ~TMixDemoRemote();
   // Once the window shows: a notice, not modal, when the page could not be served.
   void TellWhyNot();
@@ -30,6 +31,7 @@ private:
   void ShowDialog();
 
   TfrmMain& FWindow;
+  TMixDemoOsc& FOsc;
 #ifdef VELQUOR_HAVE_REMOTE
   std::unique_ptr<TRemoteSurface> FSurface;
   std::string FToken;

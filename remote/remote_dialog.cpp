@@ -113,6 +113,11 @@ TRemoteSettings TRemoteDialog::Settings() const {
   return settings;
 }
 
+void TRemoteDialog::AddSection(QWidget* Section, std::function<bool()> Check) {
+  FSections->addWidget(Section);
+  FSectionChecks.push_back(std::move(Check));
+}
+
 void TRemoteDialog::accept() {
   const QString listen = FListen->text().trimmed();
   TRemoteEndpoint endpoint;
@@ -123,5 +128,8 @@ void TRemoteDialog::accept() {
     FListen->setFocus();
     return;
   }
+  FListenError->hide();
+  for (const std::function<bool()>& check : FSectionChecks)
+    if (!check()) return;
   QDialog::accept();
 }

@@ -1,15 +1,18 @@
 // The "Remote" dialog (the window's context menu, Ctrl+R): how the mixer is
 // reached from elsewhere. One group box per remote surface, stacked in one
-// column; today the web page: whether it is served, on which address (this
+// column: the web page's, and those the program adds (AddSection: OSC's).
+// The web page's: whether it is served, on which address (this
 // computer only unless one LAN address is named), whether its token is kept
 // between runs, and, while it is served, its address with the token, a Copy
-// button and a QR code for a phone's camera. OK checks the address first
-// and stays open, saying why, when it is not one. It hands back a plain
-// value (Settings); the window applies it.
+// button and a QR code for a phone's camera. OK checks the address, then
+// each added section, and stays open, saying why, when one is wrong. It
+// hands back a plain value (Settings); the window applies it.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <functional>
+#include <vector>
 
 #include "remote/remote_settings.h"
 
@@ -31,6 +34,10 @@ public:
 
   // What the user chose (valid after OK).
   TRemoteSettings Settings() const;
+  // Another remote surface's group box, below those there; on OK its Check
+  // runs after the web page's check and keeps the dialog open when false
+  // (saying why is the section's own affair).
+  void AddSection(QWidget* Section, std::function<bool()> Check);
 
   void accept() override;
 
@@ -43,4 +50,5 @@ private:
   QLineEdit* FListen = nullptr;
   QCheckBox* FKeepToken = nullptr;
   QLabel* FListenError = nullptr;
+  std::vector<std::function<bool()>> FSectionChecks;
 };

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/mix_demo_osc.h"
 #include "app/mix_demo_remote.h"
 #include "mixer/mixer_settings.h"
 #include "remote/remote_settings.h"
@@ -38,7 +39,8 @@ TEST_F(MixerWindowTest, AnAddressThatWillNotDoIsToldWithWhereItCameFrom) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    TMixDemoRemote remote(*FWindow, c.CommandLine);
+    TMixDemoOsc osc(*FWindow, c.CommandLine);
+    TMixDemoRemote remote(*FWindow, c.CommandLine, osc);
     remote.TellWhyNot();
     const std::unique_ptr<QMessageBox> notice(FWindow->findChild<QMessageBox*>("msgRemote"));
     ASSERT_NE(notice, nullptr);

@@ -10,16 +10,15 @@
 // over, so an order never falls into the guard.
 #include <QApplication>
 #include <QSlider>
-#include <QSocketNotifier>
 #include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/mix_demo_main.h"
 #include "serial/comselect.h"
 #include "serial/simple232.h"
+#include "tests/support/standard_input_orders.h"
 #include "tests/support/startup_answerer.h"
 
 namespace {
@@ -48,8 +47,7 @@ int main(int argc, char** argv) {
   std::int64_t clock = 0;
   std::unique_ptr<velquor::test::TStartupAnswerer> answerer;
   velquor::test::TStartupAnswers answers;
-  std::string pending;
-  std::unique_ptr<QSocketNotifier> input;
+  std::unique_ptr<velquor::test::TStandardInputOrders> input;
 
   TMixDemoHooks hooks;
   hooks.TickSource = [&clock] { return clock; };
@@ -64,22 +62,8 @@ int main(int argc, char** argv) {
               << "message " << answers.Message << "\n"
               << "open " << (ComHandle != win32::kInvalidHandle ? 1 : 0) << "\n"
               << "ready" << std::endl;
-    input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(input.get(), &QSocketNotifier::activated, [&] {
-      char buffer[256];
-      ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n <= 0) {
-        input->setEnabled(false);
-        QApplication::quit();
-        return;
-      }
-      pending.append(buffer, static_cast<std::size_t>(n));
-      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-        const std::string order = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        Obey(order, frmMain);
-      }
-    });
+    input = std::make_unique<velquor::test::TStandardInputOrders>(
+        [&frmMain](const std::string& Order) { Obey(Order, frmMain); });
     const int code = QApplication::exec();
     input.reset();
     return code;

@@ -1,9 +1,8 @@
 // OSC through the whole program: velquor_mix_demo's entry started with --osc
-// in a process of its own (osc_mixer_main.cpp), its COM1 a pseudo-terminal
-// read by the board's model, and oscsend as the peer; and a port that is
-// taken already is told, while the mixer goes on.
-#include <QProcess>
-#include <QProcessEnvironment>
+// in a process of its own (whole_mixer.h), its COM1 a pseudo-terminal read
+// by the board's model, and oscsend as the peer; a port that is taken
+// already is told, while the mixer goes on; and a set-up made in the
+// "Remote..." dialog is in effect at once and kept for the next run.
 #include <QTest>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "tests/midi/board_peer.h"
 #include "tests/osc/osc_peers.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/whole_mixer.h"
 
 namespace velquor::test {
 namespace {
@@ -20,27 +20,13 @@ constexpr std::int32_t kAt500 = 1058571;  // -24 dB
 
 class OscProgramTest : public ::testing::Test {
 protected:
-  bool Start(const QStringList& Arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("VELQUOR_SERIAL_PORTS", QString::fromStdString(FLine.DevicePath()));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    FMixer.setProcessEnvironment(environment);
-    FMixer.start(VELQUOR_OSC_MIXER, Arguments);
-    return FMixer.waitForStarted(kWaitMs) &&
-           QTest::qWaitFor([&] { return FMixer.readAllStandardOutput().contains("ready") || Ended(); }, kWaitMs) &&
-           !Ended();
-  }
-  bool Ended() const { return FMixer.state() == QProcess::NotRunning; }
-  int Stop() {
-    FMixer.closeWriteChannel();
-    if (!FMixer.waitForFinished(kWaitMs)) FMixer.kill();
-    return FMixer.exitStatus() == QProcess::NormalExit ? FMixer.exitCode() : -1;
-  }
+  bool Start(const QStringList& Arguments) { return FMixer.Start(FLine.DevicePath(), Arguments); }
+  int Stop() { return FMixer.Stop(); }
   bool BoardHas(int Index, std::int32_t Value) { return BoardHolds(FPeer, Index, Value, kWaitMs); }
 
   PseudoTerminal FLine;
   BoardPeer FPeer{FLine.MasterFd()};
-  QProcess FMixer;
+  TWholeMixer FMixer{kWaitMs};
 };
 
 TEST_F(OscProgramTest, OscsendMovesTheWholeMixersFader) {
@@ -61,8 +47,25 @@ TEST_F(OscProgramTest, APortTakenIsToldAndTheMixerGoesOn) {
   ASSERT_TRUE(Start({"--osc", port}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !FPeer.State().Coefficients.empty(); }, kWaitMs)) << "no start-up";
   EXPECT_EQ(Stop(), 0);
-  const QString errors = QString::fromLocal8Bit(FMixer.readAllStandardError());
+  const QString errors = FMixer.Errors();
   EXPECT_TRUE(errors.contains("Cannot listen for OSC on UDP port " + port)) << errors.toStdString();
+}
+
+TEST_F(OscProgramTest, ASetUpMadeInTheRemoteDialogIsInEffectAtOnceAndKept) {
+  ASSERT_TRUE(Start({}));
+  const std::uint16_t port = FreeUdpPort();
+  EXPECT_EQ(FMixer.Order("dialog actRemote oscCheck=on oscPortSpin=" + std::to_string(port)), "done");
+  ASSERT_TRUE(OscSend(port, {"/ch/2/fader", "f", "0.5"}));
+  EXPECT_TRUE(BoardHas(1, kAt500)) << "the dialog's OSC port does not move the mixer";
+  // A host that is not an address is refused there, and what is in effect stays.
+  EXPECT_EQ(FMixer.Order("dialog actRemote oscAllowEdit=studio-pc").rfind("stayed Allowed hosts: \"studio-pc\"", 0), 0u);
+  EXPECT_EQ(Stop(), 0);
+
+  // The next run, without --osc, listens as the dialog set it up.
+  ASSERT_TRUE(Start({}));
+  ASSERT_TRUE(OscSend(port, {"/ch/3/fader", "f", "0.5"}));
+  EXPECT_TRUE(BoardHas(2, kAt500)) << "the dialog's set-up was not kept";
+  EXPECT_EQ(Stop(), 0);
 }
 
 }  // namespace
