@@ -4,10 +4,11 @@
 // at all, so that the mixer runs without a board. Later arguments go on to
 // the mixer's command line (--midi-api jack --midi-in NAME, say). Once the
 // window is shown it prints "ready" and runs its event loop until a stop
-// signal ends it; script/bench counts its context switches meanwhile.
+// signal ends it; script/bench counts its context switches meanwhile (and
+// script/bench-wine those of the Windows build under Wine).
+#include <QtGlobal>
 #include <cstdio>
 #include <memory>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 #include "tests/support/startup_answerer.h"
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   velquor::test::ScopedPortTable Table({argc > 1 ? std::string(argv[1]) : std::string()});
   // The program's name and the arguments after the device.
   std::vector<char*> MixerArgv{argv[0]};

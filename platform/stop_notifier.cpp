@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#ifdef _WIN32
+#include <QWinEventNotifier>
+#endif
 
 #include "platform/stop_signals.h"
 
@@ -19,6 +22,11 @@ TStopNotifier::TStopNotifier(QObject* Parent) : QObject(Parent) {
   if (const int Fd = StopSignalFd(); Fd >= 0) {
     FNotifier = new QSocketNotifier(Fd, QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TStopNotifier::Notice);
+#ifdef _WIN32
+  } else if (void* Event = StopSignalEvent()) {
+    FEventNotifier = new QWinEventNotifier(Event, this);
+    connect(FEventNotifier, &QWinEventNotifier::activated, this, &TStopNotifier::Notice);
+#endif
   } else {
     FTimer = new QTimer(this);
     connect(FTimer, &QTimer::timeout, this, [this] {
@@ -35,6 +43,9 @@ void TStopNotifier::Notice() {
   FNoticed = true;
   // The descriptor stays readable: stop watching it.
   if (FNotifier) FNotifier->setEnabled(false);
+#ifdef _WIN32
+  if (FEventNotifier) FEventNotifier->setEnabled(false);
+#endif
   if (FTimer) FTimer->stop();
   // exit, not quit: quit does nothing before the application's own loop
   // runs, and a stop during the start-up (the port dialog) must end that

@@ -35,6 +35,11 @@ int StopSignal();
 // CatchStopSignals and on systems without one (Windows).
 int StopSignalFd();
 
+// Where there is no such descriptor (Windows): an event (a Win32 HANDLE) that
+// is set once a stop has been asked for and stays so, for an event loop to
+// wait on. nullptr before CatchStopSignals and on POSIX systems.
+void* StopSignalEvent();
+
 // The exit status for a run that a stop ended: 128 + StopSignal().
 int StoppedExitStatus();
 

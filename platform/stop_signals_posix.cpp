@@ -69,6 +69,9 @@ int StopSignal() { return Requested; }
 
 int StopSignalFd() { return StopPipe[0]; }
 
+// The descriptor is watched instead.
+void* StopSignalEvent() { return nullptr; }
+
 int StoppedExitStatus() { return 128 + Requested; }
 
 namespace {

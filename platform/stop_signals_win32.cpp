@@ -1,6 +1,9 @@
 // The stop signals on Windows: the C library's SIGINT (Ctrl+C, Ctrl+Break)
-// and SIGTERM, recorded; Windows has no SIGHUP and no descriptor to poll.
+// and SIGTERM, recorded, and an event set for the event loop to wait on;
+// Windows has no SIGHUP and no descriptor to poll.
 #include "platform/stop_signals.h"
+
+#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,9 +16,14 @@ namespace {
 
 volatile std::sig_atomic_t Requested = 0;
 bool Caught = false;
+// Set with the first stop; made before the handlers are set.
+HANDLE StopEvent = nullptr;
 
 extern "C" void OnStopSignal(int Signal) {
   if (Requested == 0) Requested = Signal;
+  // The handler runs on a thread of its own (Ctrl+C) or the raising one,
+  // where an event may be set.
+  if (StopEvent) SetEvent(StopEvent);
   // The C library resets the handler before it calls it.
   std::signal(Signal, OnStopSignal);
 }
@@ -25,6 +33,7 @@ extern "C" void OnStopSignal(int Signal) {
 void CatchStopSignals() {
   if (Caught) return;
   Caught = true;
+  StopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
 }
@@ -32,6 +41,8 @@ void CatchStopSignals() {
 int StopSignal() { return Requested; }
 
 int StopSignalFd() { return -1; }
+
+void* StopSignalEvent() { return StopEvent; }
 
 int StoppedExitStatus() { return 128 + Requested; }
 

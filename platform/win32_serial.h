@@ -5,7 +5,10 @@
 // call to kernel32 and changes nothing of what the driver does but the
 // port's time-outs, which CreateFileA sets at open (a read returns at once
 // with the bytes waiting; a write fails with kErrorNoProgress once the device
-// has taken none for the no-progress limit, a millisecond a byte added); the types, the constants and the settings record below
+// has taken none for the no-progress limit, a millisecond a byte added), and
+// that it opens a port for overlapped I/O, so that StartReadableWait below
+// can wait for its next byte; ReadFile and WriteFile still return once they
+// are done, with the results of the synchronous calls; the types, the constants and the settings record below
 // are Win32's own, field for field (checked there when it is compiled), so
 // that <windows.h>, whose macros (CreateWindow, NOPARITY, ...) would rename
 // our own names, stays out of every header.
@@ -148,5 +151,16 @@ namespace platform {
 // Windows, whose port handles are not waited on that way, and for the invalid
 // handle. Reading stays ReadFile's.
 int ReadableDescriptor(win32::HANDLE Handle);
+
+// Where the port has no such descriptor (Windows): starts a wait for the next
+// byte on the open port Handle, unless one runs, and returns its event, which
+// is set once a byte has come (at once when one is there) or the wait has
+// ended without one; each call after the event was set starts the next wait.
+// The byte that ended the wait is kept for ClearCommError to count and
+// ReadFile to hand over first, so the stream stays as the line brought it.
+// nullptr on POSIX systems, for a handle that is no open port, and once a
+// wait has failed (the line hung up or broke): the port is then looked at on a
+// timer instead.
+win32::HANDLE StartReadableWait(win32::HANDLE Handle);
 
 }  // namespace platform

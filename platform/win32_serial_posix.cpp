@@ -653,6 +653,9 @@ int DescriptorOfHandle(win32::HANDLE Handle) { return win32::FdOf(Handle); }
 
 int ReadableDescriptor(win32::HANDLE Handle) { return win32::FdOf(Handle); }
 
+// The descriptor is watched instead.
+win32::HANDLE StartReadableWait(win32::HANDLE) { return nullptr; }
+
 pid_t LastLockHolder() { return win32::LastHolder; }
 
 bool ClearStaleExclusiveFlag(int Fd, const std::string& Path) {

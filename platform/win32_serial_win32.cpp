@@ -2,13 +2,17 @@
 // <windows.h> out (its macros would rename our names), so this file checks,
 // before including it, that every type, constant and record of the header is
 // the same as Win32's, and converts between the two where C++ sees two types.
-// One thing is added: the port's time-outs, set at open, so that a device
+// Two things are added: the port's time-outs, set at open, so that a device
 // that stops taking bytes fails a write instead of holding the program for as
-// long as it stalls, and a read takes what is there without waiting.
+// long as it stalls; and overlapped I/O on a port opened for reading and
+// writing (overlapped_port.h), so that the event loop can wait for its next
+// byte, while ReadFile and WriteFile still return once they are done and a
+// read takes what is there without waiting.
 #include "platform/win32_serial.h"
 
 #include <cstddef>
 
+#include "platform/overlapped_port.h"
 #include "platform/port_errors.h"
 
 namespace {
@@ -59,15 +63,20 @@ namespace {
 // that drains at the line's pace never runs into the limit.
 constexpr ::DWORD kWriteMsPerByte = 1;
 
-// Reads return at once with the bytes waiting (none included); a write fails
-// once the device has taken no byte of it for the no-progress limit, as on
-// POSIX systems (Windows counts the whole write, so the limit grows with its
-// length).
+// How long the wait for the next byte runs before it starts again (Windows
+// ends it then; Wine's waits on).
+constexpr ::DWORD kByteWaitMs = 60 * 60 * 1000;
+
+// A read returns at once with the bytes waiting, or, with none, once the next
+// one has come (the wait for the next byte: overlapped_port.h, which asks no
+// more than waits otherwise); a write fails once the device has taken no byte
+// of it for the no-progress limit, as on POSIX systems (Windows counts the
+// whole write, so the limit grows with its length).
 void SetPortTimeouts(::HANDLE handle) {
   ::COMMTIMEOUTS timeouts{};
   timeouts.ReadIntervalTimeout = MAXDWORD;
-  timeouts.ReadTotalTimeoutMultiplier = 0;
-  timeouts.ReadTotalTimeoutConstant = 0;
+  timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+  timeouts.ReadTotalTimeoutConstant = kByteWaitMs;
   timeouts.WriteTotalTimeoutMultiplier = kWriteMsPerByte;
   timeouts.WriteTotalTimeoutConstant = static_cast<::DWORD>(platform::kNoProgressSeconds) * 1000;
   // A device that is no serial port has no time-outs to set.
@@ -82,14 +91,27 @@ namespace win32 {
 
 HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, void* securityAttributes,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
-  const ::HANDLE handle =
-      ::CreateFileA(fileName, desiredAccess, shareMode, static_cast<LPSECURITY_ATTRIBUTES>(securityAttributes),
-                    creationDisposition, flagsAndAttributes, templateFile);
-  if (handle != INVALID_HANDLE_VALUE && desiredAccess != 0) SetPortTimeouts(handle);
+  // A port opened for reading or writing is read and written overlapped; a
+  // probe (no access) is only opened and closed.
+  const bool port = desiredAccess != 0;
+  const ::HANDLE handle = ::CreateFileA(
+      fileName, desiredAccess, shareMode, static_cast<LPSECURITY_ATTRIBUTES>(securityAttributes), creationDisposition,
+      flagsAndAttributes | (port ? FILE_FLAG_OVERLAPPED : 0), templateFile);
+  if (handle == INVALID_HANDLE_VALUE || !port) return handle;
+  SetPortTimeouts(handle);
+  if (!platform::overlapped::Adopt(handle)) {
+    const ::DWORD error = ::GetLastError();
+    ::CloseHandle(handle);
+    ::SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+  }
   return handle;
 }
 
-BOOL CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
+BOOL CloseHandle(HANDLE handle) {
+  platform::overlapped::Release(handle);
+  return ::CloseHandle(handle);
+}
 
 BOOL GetCommState(HANDLE handle, DCB* dcb) {
   ::DCB record;
@@ -106,24 +128,19 @@ BOOL SetCommState(HANDLE handle, DCB* dcb) {
 }
 
 BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat) {
-  ::DWORD found = 0;
-  ::COMSTAT counts{};
-  const BOOL ok = ::ClearCommError(handle, &found, &counts);
-  if (errors) *errors = found;
-  if (stat) std::memcpy(stat, &counts, sizeof counts);
-  return ok;
+  return platform::overlapped::BytesWaiting(handle, errors, stat);
 }
 
-BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void* overlapped) {
-  ::DWORD done = 0;
-  const BOOL ok = ::ReadFile(handle, buffer, toRead, &done, static_cast<LPOVERLAPPED>(overlapped));
-  if (read) *read = done;
-  return ok;
+// The serial module reads and writes its port only (overlapped); the buffer
+// and count are what the caller gave, the record of an overlapped call is our
+// own.
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void*) {
+  return platform::overlapped::Read(handle, buffer, toRead, read);
 }
 
-BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written, void* overlapped) {
-  ::DWORD done = 0;
-  BOOL ok = ::WriteFile(handle, buffer, toWrite, &done, static_cast<LPOVERLAPPED>(overlapped));
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written, void*) {
+  DWORD done = 0;
+  BOOL ok = platform::overlapped::Write(handle, buffer, toWrite, &done);
   if (written) *written = done;
   // A write that ran out of time ends with fewer bytes taken, which Windows
   // counts as success, or with a time-out error: either is the device
@@ -144,7 +161,9 @@ void SetLastError(DWORD error) { ::SetLastError(error); }
 
 namespace platform {
 
-// A synchronous port handle signals nothing that an event loop could wait on.
+// A port handle is no descriptor; its next byte is waited for by an event.
 int ReadableDescriptor(win32::HANDLE) { return -1; }
+
+win32::HANDLE StartReadableWait(win32::HANDLE Handle) { return overlapped::StartWait(Handle); }
 
 }  // namespace platform

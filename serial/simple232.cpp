@@ -2,6 +2,9 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#ifdef _WIN32
+#include <QWinEventNotifier>
+#endif
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -27,6 +30,17 @@ bool PortIsOpen() { return ComHandle != kInvalidHandle; }
 
 // Every TSimple232 alive: each reads the port while one is open.
 std::vector<TSimple232*> Readers;
+
+// Stops Notifier; deleted now, or once the signal that runs has returned.
+template <typename TNotifier>
+void Retire(std::unique_ptr<TNotifier>& Notifier, bool SignalRuns, std::vector<std::unique_ptr<QObject>>& Retired) {
+  if (!Notifier) return;
+  Notifier->setEnabled(false);
+  if (SignalRuns)
+    Retired.push_back(std::move(Notifier));
+  else
+    Notifier.reset();
+}
 
 // One WriteFile of at most ComBufferSize bytes, straight from the caller's
 // bytes: the driver copies them anyway, so a staging copy would only cost
@@ -171,23 +185,28 @@ void TSimple232::Watch() {
   Unwatch();
   FWatched = ComHandle;
   const int descriptor = platform::ReadableDescriptor(ComHandle);
-  if (descriptor < 0) {
-    FTimer->start();
+  if (descriptor >= 0) {
+    FNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { Readable(); });
     return;
   }
-  FNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-  QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { Readable(); });
+#ifdef _WIN32
+  if (HANDLE event = platform::StartReadableWait(ComHandle)) {
+    FByteNotifier = std::make_unique<QWinEventNotifier>(event);
+    QObject::connect(FByteNotifier.get(), &QWinEventNotifier::activated, [this] { Readable(); });
+    return;
+  }
+#endif
+  FTimer->start();
 }
 
 void TSimple232::Unwatch() {
   FTimer->stop();
   FWatched = kInvalidHandle;
-  if (!FNotifier) return;
-  FNotifier->setEnabled(false);
-  if (FReading > 0)
-    FRetired.push_back(std::move(FNotifier));
-  else
-    FNotifier.reset();
+  Retire(FNotifier, FReading > 0, FRetired);
+#ifdef _WIN32
+  Retire(FByteNotifier, FReading > 0, FRetired);
+#endif
 }
 
 void TSimple232::Readable() {
@@ -195,6 +214,8 @@ void TSimple232::Readable() {
   std::int32_t waiting = 0;
   if (ComHandle != FWatched) {
     Unwatch();
+  } else if (!FNotifier) {
+    ReadByteAndWaitAgain();
   } else if (!ComBytesWaiting(waiting) || waiting <= 0) {
     // Readable with nothing to read: the line hung up or failed (or another
     // reader took the bytes). The descriptor would stay readable; the port
@@ -205,6 +226,18 @@ void TSimple232::Readable() {
     PollTimer();
   }
   if (--FReading == 0) FRetired.clear();
+}
+
+// The wait for the next byte has ended: what came is read, and the next wait
+// starts, unless the port was let go meanwhile. A wait that cannot start
+// (the line failed) would end at once every time: the timer looks instead.
+void TSimple232::ReadByteAndWaitAgain() {
+#ifdef _WIN32
+  PollTimer();
+  if (!FByteNotifier || platform::StartReadableWait(ComHandle)) return;
+  FByteNotifier->setEnabled(false);
+  FTimer->start();
+#endif
 }
 
 bool TSimple232::Open(std::uint8_t PortNumber, std::int32_t BaudRate) {

@@ -17,11 +17,13 @@
 // port whose write fails (the device went away or stalled) counts as lost: it
 // is closed, its loss is told once through OnLost, and later sends are
 // dropped as with no port. What arrives on the open port is read and handed
-// to OnReceive, or dropped: where the platform gives a descriptor that turns
-// readable (platform::ReadableDescriptor, POSIX systems) the bytes are read
-// as soon as they arrive and nothing runs while none do; elsewhere (Windows)
-// the port is looked at every 20 ms while it is open. Nothing runs while no
-// port is open. Everything below TSimple232 is free of Qt, so it builds
+// to OnReceive, or dropped, as soon as they arrive, and nothing runs while
+// none do: where the platform gives a descriptor that turns readable
+// (platform::ReadableDescriptor, POSIX systems) it is watched, elsewhere
+// (Windows) the event of the wait for the next byte
+// (platform::StartReadableWait). Where the port has neither, or its line
+// fails, it is looked at every 20 ms until it is closed. Nothing runs while
+// no port is open. Everything below TSimple232 is free of Qt, so it builds
 // against the real Win32 calls as well as against the POSIX stand-in in
 // platform/.
 #pragma once
@@ -34,8 +36,12 @@
 
 #include "platform/win32_serial.h"
 
+class QObject;
 class QSocketNotifier;
 class QTimer;
+#ifdef _WIN32
+class QWinEventNotifier;
+#endif
 
 // The open port, or win32::kInvalidHandle while none is open.
 extern win32::HANDLE ComHandle;
@@ -121,14 +127,19 @@ private:
   void Unwatch();
   void Lose();
   void Readable();
+  void ReadByteAndWaitAgain();
 
-  // The 20 ms look, where the port has no descriptor to watch; also the
+  // The 20 ms look, where the port has no descriptor and no wait for its
+  // next byte (or its line failed); also the
   // context of the queued loss.
   std::unique_ptr<QTimer> FTimer;
   std::unique_ptr<QSocketNotifier> FNotifier;
+#ifdef _WIN32
+  std::unique_ptr<QWinEventNotifier> FByteNotifier;
+#endif
   // Notifiers let go while one's signal runs (the port closed or reopened
   // from OnReceive): deleted once it has returned.
-  std::vector<std::unique_ptr<QSocketNotifier>> FRetired;
+  std::vector<std::unique_ptr<QObject>> FRetired;
   int FReading = 0;  // Readable calls running
   win32::HANDLE FWatched = win32::kInvalidHandle;
   unsigned long FLostReason = 0;
