@@ -5,6 +5,8 @@
 #   wine_windows_path PATH     PATH as Wine's programs see it (drive Z:)
 #   wine_server_here           starts the prefix's wineserver in this session
 #                              (see below); ended by wineserver --kill
+#   wine_tree_paths TREE       exports WINEPATH and QT_PLUGIN_PATH for the
+#                              programs of the Windows build tree TREE
 # Wine prints nothing of its own (WINEDEBUG=-all) and installs neither Mono
 # nor Gecko (nothing here needs them).
 export WINEDEBUG=-all
@@ -67,4 +69,22 @@ wine_server_here() {
   # Wine's own services start now, away from any program's output: started
   # by the first test, they would keep its output open, as the server lives on.
   wine wineboot </dev/null >/dev/null 2>&1 || { echo "Wine's services did not start in $WINEPREFIX" >&2; return 1; }
+}
+
+# The programs of a Windows build tree find the Qt, MinGW and liblo libraries
+# through WINEPATH, and Qt its platform plugins through QT_PLUGIN_PATH.
+wine_tree_paths() {
+  local tree=$1 qt_prefix runtime liblo_dll dirs=() dir winepath
+  qt_prefix=$(sed -n 's/^CMAKE_PREFIX_PATH:[A-Z]*=\([^;]*\);.*/\1/p' "$tree/CMakeCache.txt")
+  for runtime in libstdc++-6.dll libwinpthread-1.dll; do
+    dirs+=("$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=$runtime)")")
+  done
+  # liblo's DLL, for the mixer's OSC, where script/windows-liblo keeps it.
+  liblo_dll=$(sed -n 's/^VELQUOR_LIBLO_DLL:[A-Z]*=//p' "$tree/CMakeCache.txt")
+  [ -z "$liblo_dll" ] || dirs+=("$(dirname "$liblo_dll")")
+  winepath=$(wine_windows_path "$qt_prefix/bin")
+  for dir in "${dirs[@]}"; do winepath+=";$(wine_windows_path "$dir")"; done
+  export WINEPATH=$winepath
+  QT_PLUGIN_PATH=$(wine_windows_path "$qt_prefix/plugins")
+  export QT_PLUGIN_PATH
 }
